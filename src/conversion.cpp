@@ -1,7 +1,10 @@
 #include "ruvok.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <iostream>
 #include <limits>
+#include <string>
 
 static_assert(std::numeric_limits<float>::is_iec559 && sizeof(float) == 4,
     "the factors and results assume IEEE single precision");
@@ -30,18 +33,97 @@ void conversion_inches_per_millimeter()
 	in_conversion = inches_per_millimeter;
 }
 
+namespace {
+
+/* The blanks that may stand around a length on its line. */
+bool is_blank(int c)
+{
+	return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+bool is_digit(int c)
+{
+	return c >= '0' && c <= '9';
+}
+
+/*
+ * Reads a length from standard input.  The C++ libraries disagree on how
+ * a stream reads a float (hexadecimal, inf and nan, tiny numbers), so the
+ * number is taken here by one rule: after white space, an optional sign,
+ * digits with at most one point, and an exponent only after a digit.  Only
+ * blanks may follow it on its line, so that "25,4" or "3 1/2" is refused
+ * rather than read as 25 or 3.  The newline that ends the line is left
+ * unread, so a terminal is never waited on for more.
+ *
+ * strtof reads in the "C" locale, since ruvok never calls setlocale.  A
+ * number beyond single precision is refused; one too small for it rounds
+ * to the nearest float, 0 included.
+ */
+bool read_length(float &length)
+{
+	std::streambuf *const in = std::cin.rdbuf();
+	constexpr int end = std::char_traits<char>::eof();
+	int c = in->sgetc();
+	std::string token;
+	const auto take = [&] {
+		token += static_cast<char>(c);
+		c = in->snextc();
+	};
+
+	while (c == '\n' || is_blank(c))
+		c = in->snextc();
+	if (c == '+' || c == '-')
+		take();
+	bool digit = false;
+	bool point = false;
+	while (is_digit(c) || (c == '.' && !point)) {
+		digit = digit || c != '.';
+		point = point || c == '.';
+		take();
+	}
+	if (digit && (c == 'e' || c == 'E')) {
+		take();
+		if (c == '+' || c == '-')
+			take();
+		while (is_digit(c))
+			take();
+	}
+	while (is_blank(c))
+		c = in->snextc();
+	if (c == end)
+		std::cin.setstate(std::ios::eofbit);
+	if (c != '\n' && c != end)
+		return false;
+
+	char *converted_to = nullptr;
+	const float value = std::strtof(token.c_str(), &converted_to);
+	if (token.empty() || converted_to != token.c_str() + token.size() ||
+	    std::isinf(value))
+		return false;
+	length = value;
+	return true;
+}
+
+/* A length that could not be read leaves the stream failed for main. */
+void get_length(float &length)
+{
+	flush_output();
+	if (!read_length(length))
+		std::cin.setstate(std::ios::failbit);
+}
+
+} // namespace
+
 void get_inches()
 {
 	std::cout << "Enter inches: ";
-	flush_output();
-	std::cin >> inches;
+	get_length(inches);
 }
 
 void get_millimeters()
 {
 	std::cout << "Enter millimeters: ";
-	flush_output();
-	std::cin >> millimeters;
+	get_length(millimeters);
 }
 
 /*
