@@ -11,32 +11,16 @@
  */
 #include "ruvok.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 
 std::int32_t choice;
 
 namespace {
 
-bool output_failed;
-int output_errno;
-
-/*
- * Output that never arrived is no success, so a failed write decides the
- * exit status whatever the run did.
- */
 int finish(int status)
 {
-	flush_output();
-	if (output_failed) {
-		std::cerr << "ruvok: write error: "
-		          << std::strerror(output_errno) << '\n';
-		return EXIT_FAILURE;
-	}
-	return status;
+	return close_output() ? status : EXIT_FAILURE;
 }
 
 /*
@@ -58,21 +42,6 @@ bool redraw()
 }
 
 } // namespace
-
-/*
- * A failed write shows up as the buffer goes out.  The reads that follow
- * can change errno (a directory as input, a length out of range), so the
- * cause of the first failure is kept as soon as it is seen.  Every read is
- * preceded by this flush.
- */
-void flush_output()
-{
-	std::cout.flush();
-	if (!output_failed && (std::cout.bad() || std::ferror(stdout))) {
-		output_failed = true;
-		output_errno = errno;
-	}
-}
 
 int main()
 {

@@ -32,6 +32,12 @@ void get_millimeters();
 void find_millimeters();
 void find_inches();
 
+/*
+ * Standard output's bookkeeping, kept by the screen unit: flush_output
+ * sends what is pending and remembers the first failure, close_output ends
+ * the output and says on standard error whether it all arrived.
+ */
 void flush_output();
+bool close_output();
 
 #endif

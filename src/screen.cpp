@@ -2,7 +2,11 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
+#include <string>
 
 const char *const choices_arr[4] = {
     "Error\n",
@@ -22,7 +26,52 @@ const char *const operation[3] = {
 /* Each of the first three frames of the collapse stays up this long. */
 constexpr useconds_t frame_hold = 20000;
 
+/* The cause of the first failed write, or 0 while every write has gone out. */
+int output_errno;
+
+void note_failure(int cause)
+{
+	if (output_errno == 0)
+		output_errno = cause != 0 ? cause : EIO;
+}
+
 } // namespace
+
+/*
+ * A failed write shows up as the buffer goes out.  The reads that follow
+ * can change errno (a directory as input, a length out of range), so the
+ * cause of the first failure is kept as soon as it is seen.  Every read is
+ * preceded by this flush, which is the flush that tying the input to the
+ * output would make anyway.
+ */
+void flush_output()
+{
+	std::cout.flush();
+	if (std::cout.bad() || std::ferror(stdout))
+		note_failure(errno);
+}
+
+/*
+ * Output that never arrived is no success, so a failed write decides the
+ * exit status whatever the run did.  The descriptor itself is closed and
+ * checked, because some file systems report a lost write only then.  The
+ * FILE stays open: the C++ runtime still flushes cout through it at exit,
+ * and with nothing left in its buffer that writes nothing.
+ */
+bool close_output()
+{
+	flush_output();
+	if (close(STDOUT_FILENO) != 0)
+		note_failure(errno);
+	if (output_errno == 0)
+		return true;
+
+	/* One write, so that the line cannot be torn by another writer. */
+	const std::string message = std::string("ruvok: write error: ") +
+	    std::strerror(output_errno) + "\n";
+	(void)!write(STDERR_FILENO, message.data(), message.size());
+	return false;
+}
 
 void clear_screen()
 {
@@ -67,7 +116,6 @@ void collapse_choice()
 		for (int i = 1; i <= shown; i++)
 			std::cout << choices_arr[i];
 		converting();
-		/* A hold cut short only shortens the animation. */
 		if (shown > 0)
 			// cppcheck-suppress usleepCalled
 			usleep(frame_hold);
