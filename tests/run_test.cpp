@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 /*
  * Whole runs of ruvok: each row gives standard input and where standard
  * output goes, and the exact standard output, exit status and standard
@@ -24,6 +25,7 @@ struct Row {
 	std::string err{};
 	In in = In::bytes;
 	Out where = Out::captured;
+	long long file_limit = no_limit;
 };
 
 void PrintTo(const Row &row, std::ostream *os)
@@ -32,6 +34,22 @@ void PrintTo(const Row &row, std::ostream *os)
 }
 
 const std::string enospc = "ruvok: write error: No space left on device\n";
+const std::string efbig = "ruvok: write error: File too large\n";
+const std::string eio = "ruvok: write error: Input/output error\n";
+
+/* What a terminal shows of bytes written to it: newlines go out as CR LF. */
+std::string through_terminal(const std::string &bytes)
+{
+	std::string shown;
+	for (const char c : bytes)
+		shown += c == '\n' ? std::string("\r\n") : std::string(1, c);
+	return shown;
+}
+
+/* A run of 3 inches, and where its flushes fall. */
+const std::string whole_run = converted(to_mm, "3", "76.2");
+const std::string until_result_line =
+    whole_run.substr(0, whole_run.size() - rule.size() - 1);
 
 const std::vector<Row> rows = {
     /* The two directions, and the results that show single precision. */
@@ -56,15 +74,37 @@ const std::vector<Row> rows = {
         0},
     {"largest_millimeters", "2\n-3.4e38\n",
         converted(to_in, "-3.4e+38", "-1.33858e+37"), 0},
+    {"smallest_subnormal", "1\n1e-45\n",
+        converted(to_mm, "1.4013e-45", "3.50325e-44"), 0},
+    {"subnormal", "2\n1e-40\n", converted(to_in, "9.99995e-41", "3.93765e-42"),
+        0},
+
+    /*
+     * Six digits that only the float product gives: dividing by the other
+     * factor, or multiplying in double, would show another last digit.
+     */
+    {"product_not_quotient_mm", "2\n0.63\n",
+        converted(to_in, "0.63", "0.0248031"), 0},
+    {"product_not_quotient_in", "1\n394.75\n",
+        converted(to_mm, "394.75", "10026.6"), 0},
+    {"float_product_mm", "2\n2.59\n", converted(to_in, "2.59", "0.101968"), 0},
+    {"float_product_in", "1\n1294.38\n", converted(to_mm, "1294.38", "32877.2"),
+        0},
 
     /* How the input is read. */
     {"same_line", "1 3\n", converted(to_mm, "3", "76.2"), 0},
     {"choice_1_5_is_length_0_5", "1.5\n", converted(to_mm, "0.5", "12.7"), 0},
     {"blank_lines_skipped", "\n \t\n2\n\n\n  25.4\n",
         converted(to_in, "25.4", "1"), 0},
-    {"rest_of_line_left", "1\n3abc\n", converted(to_mm, "3", "76.2"), 0},
     {"no_final_newline", "2\n254", converted(to_in, "254", "10"), 0},
     {"leading_plus", "+1\n+3\n", converted(to_mm, "3", "76.2"), 0},
+    {"blanks_after_length", "1\n3 \t\v\f \n", converted(to_mm, "3", "76.2"), 0},
+    {"crlf_line", "1\r\n3\r\n", converted(to_mm, "3", "76.2"), 0},
+    {"blanks_then_end", "1\n3  ", converted(to_mm, "3", "76.2"), 0},
+    {"next_line_unread", "1 3\nabc\n", converted(to_mm, "3", "76.2"), 0},
+    {"exponent", "2\n2.54E3\n", converted(to_in, "2540", "100"), 0},
+    {"point_first", "1\n-.5\n", converted(to_mm, "-0.5", "-12.7"), 0},
+    {"point_last", "1\n3.\n", converted(to_mm, "3", "76.2"), 0},
 
     /* A choice that names no direction. */
     {"choice_0", "0\n", choice_refused(), 1},
@@ -86,6 +126,25 @@ const std::vector<Row> rows = {
     {"length_above_float", "1\n1e39\n", length_refused(to_mm), 1},
     {"length_below_float", "2\n-1e39\n", length_refused(to_in), 1},
     {"length_bare_exponent", "1\n3e\n", length_refused(to_mm), 1},
+    {"length_sign_only", "1\n-\n", length_refused(to_mm), 1},
+    {"length_point_only", "1\n.\n", length_refused(to_mm), 1},
+
+    /* A length with more than blanks after it on its line. */
+    {"text_after_length", "1\n3abc\n", length_refused(to_mm), 1},
+    {"decimal_comma", "2\n25,4\n", length_refused(to_in), 1},
+    {"fraction", "1\n3 1/2\n", length_refused(to_mm), 1},
+    {"unit_after_length", "1\n3in\n", length_refused(to_mm), 1},
+    {"two_points", "1\n3.2.1\n", length_refused(to_mm), 1},
+    {"second_number_on_choice_line", "1 3 4\n", length_refused(to_mm), 1},
+    {"nul_after_length", std::string("1\n3\0\n", 5), length_refused(to_mm), 1},
+
+    /* Spellings that some C++ libraries read as numbers. */
+    {"hexadecimal", "1\n0x10\n", length_refused(to_mm), 1},
+    {"hexadecimal_float", "1\n0x1p3\n", length_refused(to_mm), 1},
+    {"infinity", "1\ninf\n", length_refused(to_mm), 1},
+    {"minus_infinity", "2\n-inf\n", length_refused(to_in), 1},
+    {"infinity_capitals", "1\nINF\n", length_refused(to_mm), 1},
+    {"not_a_number", "2\nnan\n", length_refused(to_in), 1},
 
     /* Giant numbers end promptly, with the answer their value gives. */
     {"choice_million_digits", std::string(1000000, '1') + "\n",
@@ -111,6 +170,27 @@ const std::vector<Row> rows = {
         Out::full},
     {"output_full_length_underflow", "1\n1e-46\n", "", 1, enospc, In::bytes,
         Out::full},
+
+    /*
+     * Output that fills up part of the way through: in the collapse, so
+     * that the flush before the length prompt fails (and a tiny length's
+     * ERANGE comes after it), after the flushed result line, and one byte
+     * short of the end.
+     */
+    {"output_fills_in_collapse", "1\n1e-46\n",
+        whole_run.substr(0, menu().size() + 100), 1, efbig, In::bytes,
+        Out::captured, static_cast<long long>(menu().size() + 100)},
+    {"output_fills_after_result_line", "1\n3\n", until_result_line, 1, efbig,
+        In::bytes, Out::captured,
+        static_cast<long long>(until_result_line.size())},
+    {"output_fills_in_last_byte", "1\n3\n",
+        whole_run.substr(0, whole_run.size() - 1), 1, efbig, In::bytes,
+        Out::captured, static_cast<long long>(whole_run.size() - 1)},
+    {"output_fits_exactly", "1\n3\n", whole_run, 0, "", In::bytes,
+        Out::captured, static_cast<long long>(whole_run.size())},
+    /* The terminal hangs up once the choice prompt is on it. */
+    {"terminal_hangs_up", "", through_terminal(menu()), 1, eio, In::bytes,
+        Out::hung_up_terminal},
 };
 
 class Run : public testing::TestWithParam<Row> {};
@@ -118,7 +198,8 @@ class Run : public testing::TestWithParam<Row> {};
 TEST_P(Run, Row)
 {
 	const Row &row = GetParam();
-	const Result r = run_ruvok(row.input, row.in, row.where);
+	const Result r =
+	    run_ruvok(row.input, row.in, row.where, row.file_limit);
 	EXPECT_EQ(r.out, row.out);
 	EXPECT_EQ(r.status, row.status);
 	EXPECT_EQ(r.err, row.err);
@@ -128,5 +209,31 @@ INSTANTIATE_TEST_SUITE_P(Ruvok, Run, testing::ValuesIn(rows),
     [](const testing::TestParamInfo<Row> &param) {
 	    return std::string(param.param.name);
     });
+
+/*
+ * A script reading a pipe gets the result line as soon as it is complete:
+ * it goes out in a write of its own, ahead of the closing rule.  Each
+ * write is one flush: before each read, after the result line, at the end.
+ */
+TEST(Pipe, ResultLineArrivesBeforeTheEnd)
+{
+	std::string trace;
+	const Result r = run_ruvok_traced("1\n3\n", trace);
+	if (r.status == 127 || trace.empty())
+		GTEST_SKIP() << "strace did not run";
+	ASSERT_EQ(r.out, whole_run);
+
+	std::vector<std::string> writes;
+	for (const Event &e : parse_trace(trace))
+		if (!e.hold)
+			writes.push_back(e.bytes);
+	const std::string menu_screen = menu();
+	const std::string prompt_screen = collapse(to_mm.label) + to_mm.prompt;
+	const std::string result_screen =
+	    until_result_line.substr(menu_screen.size() + prompt_screen.size());
+	const std::vector<std::string> expected = {
+	    menu_screen, prompt_screen, result_screen, rule + "\n"};
+	EXPECT_EQ(writes, expected) << trace;
+}
 
 } // namespace

@@ -1,15 +1,21 @@
+// SPDX-License-Identifier: ISC
 #include "runner.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -33,15 +39,32 @@ int high(int fd)
 	return moved;
 }
 
+std::string temporary_directory()
+{
+	const char *dir = std::getenv("TMPDIR");
+	return dir != nullptr ? dir : "/tmp";
+}
+
 /* An unlinked temporary file, so that nothing is left behind. */
 int scratch_file()
 {
-	const char *dir = std::getenv("TMPDIR");
-	std::string path =
-	    std::string(dir != nullptr ? dir : "/tmp") + "/ruvok-test-XXXXXX";
+	std::string path = temporary_directory() + "/ruvok-test-XXXXXX";
 	const int fd = high(mkstemp(path.data()));
 	unlink(path.c_str());
 	return fd;
+}
+
+struct Pipe {
+	int read = -1;
+	int write = -1;
+};
+
+Pipe make_pipe()
+{
+	int fds[2];
+	if (pipe(fds) < 0)
+		fail("pipe");
+	return {high(fds[0]), high(fds[1])};
 }
 
 void write_all(int fd, const std::string &bytes)
@@ -60,23 +83,39 @@ void write_all(int fd, const std::string &bytes)
 	}
 }
 
-std::string read_all(int fd)
+/*
+ * Reads fd to its end, or until `until` has arrived.  A pseudo-terminal
+ * whose other side has gone reports EIO where a pipe reports the end.
+ */
+std::string read_all(int fd, const std::string &until = "")
 {
 	std::string bytes;
 	char buf[65536];
-	if (lseek(fd, 0, SEEK_SET) < 0)
-		fail("lseek");
 	for (;;) {
+		if (!until.empty() && bytes.find(until) != std::string::npos)
+			return bytes;
+		pollfd p = {fd, POLLIN, 0};
+		if (poll(&p, 1, 20000) == 0)
+			throw std::runtime_error("no output for 20 s");
 		const ssize_t n = read(fd, buf, sizeof buf);
 		if (n < 0) {
 			if (errno == EINTR)
 				continue;
+			if (errno == EIO)
+				return bytes;
 			fail("read");
 		}
 		if (n == 0)
 			return bytes;
 		bytes.append(buf, static_cast<std::size_t>(n));
 	}
+}
+
+std::string read_file(int fd)
+{
+	if (lseek(fd, 0, SEEK_SET) < 0)
+		fail("lseek");
+	return read_all(fd);
 }
 
 /* In the child: put fd on target, or close target when fd is negative. */
@@ -88,9 +127,21 @@ void place(int fd, int target)
 		_exit(126);
 }
 
-} // namespace
+int open_terminal(int &child_side)
+{
+	const int ours = high(posix_openpt(O_RDWR | O_NOCTTY));
+	if (grantpt(ours) < 0 || unlockpt(ours) < 0)
+		fail("grantpt");
+	const char *name = ptsname(ours);
+	if (name == nullptr)
+		fail("ptsname");
+	/* Not the test's controlling terminal, so a hang-up sends no signal. */
+	child_side = high(open(name, O_RDWR | O_NOCTTY));
+	return ours;
+}
 
-Result run_ruvok(const std::string &input, In in, Out out)
+Result run(const std::vector<const char *> &argv, const std::string &input,
+    In in, Out out, long long file_limit)
 {
 	int in_fd = -1;
 	if (in == In::bytes) {
@@ -102,12 +153,25 @@ Result run_ruvok(const std::string &input, In in, Out out)
 		in_fd = high(open("/", O_RDONLY | O_DIRECTORY));
 	}
 
-	int out_fd = -1;
-	if (out == Out::captured)
+	int out_fd = -1;   /* the child's standard output */
+	int our_side = -1; /* our end of a pipe or terminal */
+	if (out == Out::captured) {
 		out_fd = scratch_file();
-	else if (out == Out::full)
+	} else if (out == Out::full) {
 		out_fd = high(open("/dev/full", O_WRONLY));
-	const int err_fd = scratch_file();
+	} else if (out == Out::pipe) {
+		const Pipe p = make_pipe();
+		our_side = p.read;
+		out_fd = p.write;
+	} else if (out == Out::hung_up_terminal) {
+		/* The terminal is standard input too, as in a session. */
+		our_side = open_terminal(out_fd);
+		if (in_fd >= 0)
+			close(in_fd);
+		in_fd = high(dup(out_fd));
+	}
+	/* A pipe, so that a file-size limit leaves the message whole. */
+	const Pipe err = make_pipe();
 
 	const pid_t pid = fork();
 	if (pid < 0)
@@ -115,24 +179,102 @@ Result run_ruvok(const std::string &input, In in, Out out)
 	if (pid == 0) {
 		place(in_fd, 0);
 		place(out_fd, 1);
-		place(err_fd, 2);
-		execl(RUVOK, "ruvok", static_cast<char *>(nullptr));
+		place(err.write, 2);
+		if (file_limit != no_limit) {
+			const rlimit limit = {static_cast<rlim_t>(file_limit),
+			    static_cast<rlim_t>(file_limit)};
+			if (signal(SIGXFSZ, SIG_IGN) == SIG_ERR ||
+			    setrlimit(RLIMIT_FSIZE, &limit) < 0)
+				_exit(126);
+		}
+		execvp(argv[0], const_cast<char *const *>(argv.data()));
 		_exit(127);
 	}
+	/* Only the child may hold the write ends, or no end would be seen. */
+	for (const int fd :
+	    {in_fd, out == Out::captured ? -1 : out_fd, err.write})
+		if (fd >= 0)
+			close(fd);
+
+	Result r;
+	if (out == Out::pipe) {
+		r.out = read_all(our_side);
+	} else if (out == Out::hung_up_terminal) {
+		r.out = read_all(our_side, "Choose 1 or 2:\t");
+		close(our_side);
+		our_side = -1;
+	}
+	r.err = read_all(err.read);
+	close(err.read);
 
 	int wstatus = 0;
 	while (waitpid(pid, &wstatus, 0) < 0)
 		if (errno != EINTR)
 			fail("waitpid");
-
-	Result r;
 	r.status =
 	    WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-	if (out == Out::captured)
-		r.out = read_all(out_fd);
-	r.err = read_all(err_fd);
-	for (const int fd : {in_fd, out_fd, err_fd})
-		if (fd >= 0)
-			close(fd);
+	if (out == Out::captured) {
+		r.out = read_file(out_fd);
+		close(out_fd);
+	}
+	if (our_side >= 0)
+		close(our_side);
 	return r;
+}
+
+} // namespace
+
+Result run_ruvok(const std::string &input, In in, Out out, long long file_limit)
+{
+	return run({RUVOK, nullptr}, input, in, out, file_limit);
+}
+
+Result run_ruvok_traced(const std::string &input, std::string &trace)
+{
+	std::string path = temporary_directory() + "/ruvok-trace-XXXXXX";
+	const int fd = high(mkstemp(path.data()));
+	/* LeakSanitizer cannot run under ptrace. */
+	const std::vector<const char *> argv = {"env",
+	    "ASAN_OPTIONS=detect_leaks=0", "strace", "-o", path.c_str(), "-xx",
+	    "-s", "65536", "-e", "trace=write,nanosleep,clock_nanosleep", RUVOK,
+	    nullptr};
+	Result r = run(argv, input, In::bytes, Out::pipe, no_limit);
+	trace = read_file(fd);
+	close(fd);
+	unlink(path.c_str());
+	return r;
+}
+
+std::vector<Event> parse_trace(const std::string &trace)
+{
+	const auto unhex = [](const std::string &escaped) {
+		std::string bytes;
+		for (std::size_t i = 0; i + 4 <= escaped.size(); i += 4)
+			bytes += static_cast<char>(
+			    std::stoi(escaped.substr(i + 2, 2), nullptr, 16));
+		return bytes;
+	};
+
+	std::vector<Event> events;
+	std::istringstream lines(trace);
+	std::string line;
+	while (std::getline(lines, line)) {
+		const std::size_t open = line.find('"');
+		if (line.rfind("write(1, ", 0) == 0 &&
+		    open != std::string::npos) {
+			const std::size_t close = line.find('"', open + 1);
+			events.push_back({false,
+			    unhex(line.substr(open + 1, close - open - 1)), "",
+			    0});
+		} else if (line.find("nanosleep(") != std::string::npos) {
+			const std::size_t from = line.find('{');
+			const std::size_t took = line.rfind('<');
+			events.push_back({true, "",
+			    line.substr(from, line.find('}') - from + 1),
+			    took == std::string::npos
+			        ? 0
+			        : std::stod(line.substr(took + 1))});
+		}
+	}
+	return events;
 }

@@ -1,13 +1,19 @@
+// SPDX-License-Identifier: ISC
 #ifndef RUVOK_TEST_RUNNER_H
 #define RUVOK_TEST_RUNNER_H
 
 #include <string>
+#include <vector>
 
 /* What ruvok finds on standard input. */
 enum class In { bytes, closed, directory };
 
-/* Where ruvok's standard output goes. */
-enum class Out { captured, full, closed };
+/*
+ * Where ruvok's standard output goes.  A hung-up terminal is a pseudo-
+ * terminal whose other end is closed as soon as the choice prompt has come
+ * through it; what came through until then is the output.
+ */
+enum class Out { captured, full, closed, pipe, hung_up_terminal };
 
 struct Result {
 	std::string out;
@@ -15,8 +21,31 @@ struct Result {
 	int status; /* the exit status, or 128 plus the signal that ended it */
 };
 
-/* Runs the built ruvok once as a separate process, with no arguments. */
-Result run_ruvok(
-    const std::string &input, In in = In::bytes, Out out = Out::captured);
+/* No limit on the size of the files that ruvok writes. */
+constexpr long long no_limit = -1;
+
+/*
+ * Runs the built ruvok once as a separate process, with no arguments.
+ * file_limit caps the files it writes (RLIMIT_FSIZE, with SIGXFSZ
+ * ignored), so that captured output fills up after that many bytes.
+ */
+Result run_ruvok(const std::string &input, In in = In::bytes,
+    Out out = Out::captured, long long file_limit = no_limit);
+
+/*
+ * Runs ruvok under strace with standard output on a pipe and returns the
+ * trace (write, nanosleep and clock_nanosleep, bytes in \x escapes).
+ */
+Result run_ruvok_traced(const std::string &input, std::string &trace);
+
+/* One system call of a trace: a write to standard output, or a hold. */
+struct Event {
+	bool hold;
+	std::string bytes;     /* what a write wrote */
+	std::string requested; /* what a hold asked for, as strace shows it */
+	double seconds;        /* how long a hold took */
+};
+
+std::vector<Event> parse_trace(const std::string &trace);
 
 #endif
