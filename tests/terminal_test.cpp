@@ -1,13 +1,17 @@
+// SPDX-License-Identifier: ISC
 /*
  * ruvok in a real terminal: an 80x24 tmux pane that a test types into and
  * reads back, as a person at the keyboard would.  Every wait polls the pane
  * up to a deadline and shows the last screen when it runs out.
  */
+#include "runner.h"
 #include "screens.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+
+#include <dirent.h>
 
 #include <cerrno>
 #include <chrono>
@@ -67,7 +71,10 @@ int number(const std::string &text)
 	return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
 }
 
-/* A tmux server of its own, with one pane running ruvok. */
+/*
+ * A tmux server of its own, with one pane running ruvok.  Its socket lives
+ * in the pane's own folder, so that nothing is left behind in tmux's.
+ */
 class Pane {
       public:
 	/*
@@ -83,9 +90,6 @@ class Pane {
 			throw std::system_error(
 			    errno, std::generic_category(), "mkdtemp");
 		dir_ = dir;
-		static int panes;
-		server_ = "ruvok-test-" + std::to_string(getpid()) + "-" +
-		    std::to_string(++panes);
 		/* LeakSanitizer cannot run under ptrace. */
 		const std::string strace =
 		    "ASAN_OPTIONS=detect_leaks=0 strace -o " +
@@ -128,6 +132,8 @@ class Pane {
 		    shell(tmux() + " display-message -p '#{history_size}'"));
 	}
 
+	const std::string &dir() const { return dir_; }
+
 	bool finished() const { return !slurp(dir_ + "/status").empty(); }
 
 	int status() const { return number(slurp(dir_ + "/status")); }
@@ -159,9 +165,11 @@ class Pane {
 	}
 
       private:
-	std::string tmux() const { return "tmux -L " + quote(server_); }
+	std::string tmux() const
+	{
+		return "tmux -S " + quote(dir_ + "/socket");
+	}
 
-	std::string server_;
 	std::string dir_;
 };
 
@@ -264,8 +272,7 @@ INSTANTIATE_TEST_SUITE_P(Ruvok, Terminal, testing::ValuesIn(rows),
     });
 
 /*
- * What a traced run wrote to the terminal between one hold and the next,
- * read from strace's -xx -T lines for write, nanosleep and clock_nanosleep.
+ * What a traced run wrote to the terminal between one hold and the next.
  */
 struct Timeline {
 	std::vector<std::string> between{1};
@@ -273,34 +280,17 @@ struct Timeline {
 	double held = 0;                    /* seconds, all holds together */
 };
 
-std::string unhex(const std::string &escaped)
-{
-	std::string bytes;
-	for (std::size_t i = 0; i + 4 <= escaped.size(); i += 4)
-		bytes += static_cast<char>(
-		    std::stoi(escaped.substr(i + 2, 2), nullptr, 16));
-	return bytes;
-}
-
 Timeline timeline(const std::string &trace)
 {
 	Timeline t;
-	std::istringstream lines(trace);
-	std::string line;
-	while (std::getline(lines, line)) {
-		const std::size_t open = line.find('"');
-		if (line.rfind("write(1, ", 0) == 0 &&
-		    open != std::string::npos) {
-			const std::size_t close = line.find('"', open + 1);
-			t.between.back() +=
-			    unhex(line.substr(open + 1, close - open - 1));
-		} else if (line.find("nanosleep(") != std::string::npos) {
-			const std::size_t from = line.find('{');
-			t.requested.push_back(
-			    line.substr(from, line.find('}') - from + 1));
-			t.held += std::stod(line.substr(line.rfind('<') + 1));
-			t.between.emplace_back();
+	for (const Event &e : parse_trace(trace)) {
+		if (!e.hold) {
+			t.between.back() += e.bytes;
+			continue;
 		}
+		t.requested.push_back(e.requested);
+		t.held += e.seconds;
+		t.between.emplace_back();
 	}
 	return t;
 }
@@ -337,6 +327,38 @@ TEST(Collapse, EachFrameIsShownBeforeItsHold)
 	EXPECT_EQ(t.between[3].rfind(frame(to_mm.label, 0), 0), 0U)
 	    << "the last frame must follow the third hold at once";
 	EXPECT_GE(t.held, 0.060) << "the collapse holds for at least 60 ms";
+}
+
+/* The names in a folder, or none if it does not exist. */
+std::vector<std::string> entries(const std::string &path)
+{
+	std::vector<std::string> names;
+	DIR *d = opendir(path.c_str());
+	if (d == nullptr)
+		return names;
+	while (const dirent *e = readdir(d))
+		names.emplace_back(e->d_name);
+	closedir(d);
+	return names;
+}
+
+/* A test run leaves no server, socket or folder behind, here or in tmux's. */
+TEST(Terminal, LeavesNothingBehind)
+{
+	const char *tmpdir = std::getenv("TMUX_TMPDIR");
+	const std::string tmux_dir =
+	    std::string(tmpdir != nullptr ? tmpdir : "/tmp") + "/tmux-" +
+	    std::to_string(getuid());
+	const std::vector<std::string> before = entries(tmux_dir);
+	std::string dir;
+	{
+		const Pane pane;
+		dir = pane.dir();
+		ASSERT_TRUE(play(pane, {{"Choose 1 or 2:", {"0", "Enter"}}}));
+		EXPECT_FALSE(entries(dir).empty());
+	}
+	EXPECT_TRUE(entries(dir).empty()) << dir << " is still there";
+	EXPECT_EQ(entries(tmux_dir), before) << "in " << tmux_dir;
 }
 
 } // namespace
