@@ -1,8 +1,12 @@
+// SPDX-License-Identifier: ISC
 /*
- * Generated input: ruvok's answer to each input is predicted by a small
- * model of how a C++ stream reads an integer and a float, and the program
- * must agree with it byte for byte.  The seed is printed; RUVOK_SEED runs
- * the same inputs again.
+ * Generated input: hundreds of answers put together from pieces whose
+ * meaning is known as they are made.  Each length is a float printed with
+ * nine significant digits, which read back to that very float, or a text
+ * whose value is known otherwise, so the expected screens never lean on
+ * the strtof that ruvok itself calls.  A small model of the two reads
+ * takes the input apart again, and the program must agree with it byte
+ * for byte.  The seed is printed; RUVOK_SEED runs the same inputs again.
  */
 #include "runner.h"
 #include "screens.h"
@@ -11,9 +15,14 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
+#include <limits>
+#include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -26,18 +35,28 @@ namespace {
 constexpr int inputs = 600;
 constexpr int workers = 8;
 
+/* Every length text made so far, with its float, or none if refused. */
+using Known = std::map<std::string, std::optional<float>>;
+
+bool is_digit(char c)
+{
+	return c >= '0' && c <= '9';
+}
+
+bool is_blank(char c)
+{
+	return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool is_space(char c)
+{
+	return is_blank(c) || c == '\n';
+}
+
 /* The model's reading of the input, one read at a time. */
 class Reader {
       public:
 	explicit Reader(const std::string &input) : in_(input) {}
-
-	/* True if white space ran to the end of the input. */
-	bool skip_space()
-	{
-		while (pos_ < in_.size() && is_space(in_[pos_]))
-			pos_++;
-		return pos_ == in_.size();
-	}
 
 	/*
 	 * The menu choice, if the integer read gives 1 or 2; 0 for every
@@ -45,13 +64,12 @@ class Reader {
 	 */
 	int choice()
 	{
-		if (skip_space())
-			return 0;
+		skip_space();
 		bool negative = false;
-		if (in_[pos_] == '+' || in_[pos_] == '-')
+		if (more() && (in_[pos_] == '+' || in_[pos_] == '-'))
 			negative = in_[pos_++] == '-';
 		std::string digits;
-		while (pos_ < in_.size() && is_digit(in_[pos_]))
+		while (more() && is_digit(in_[pos_]))
 			digits += in_[pos_++];
 		const std::size_t first = digits.find_first_not_of('0');
 		const std::string value =
@@ -62,54 +80,55 @@ class Reader {
 		return value[0] - '0';
 	}
 
-	/* A float length; false if the read fails. */
-	bool length(float &value)
+	/*
+	 * The length, or none if the read fails.  A complete number followed
+	 * by nothing but blanks on its line must be one of the known texts.
+	 */
+	std::optional<float> length(const Known &known)
 	{
-		if (skip_space())
-			return false;
-		std::string taken;
-		if (in_[pos_] == '+' || in_[pos_] == '-')
-			taken += in_[pos_++];
+		skip_space();
+		std::string token;
+		const auto take = [&] { token += in_[pos_++]; };
+		if (more() && (in_[pos_] == '+' || in_[pos_] == '-'))
+			take();
 		bool digit = false;
 		bool point = false;
-		bool exponent = false;
-		bool exponent_digit = false;
-		while (pos_ < in_.size()) {
-			const char c = in_[pos_];
-			if (is_digit(c)) {
-				digit = digit || !exponent;
-				exponent_digit = exponent_digit || exponent;
-			} else if (c == '.' && !point && !exponent) {
-				point = true;
-			} else if ((c == 'e' || c == 'E') && digit &&
-			    !exponent) {
-				exponent = true;
-				taken += 'e';
-				pos_++;
-				if (pos_ < in_.size() &&
-				    (in_[pos_] == '+' || in_[pos_] == '-'))
-					taken += in_[pos_++];
-				continue;
-			} else {
-				break;
-			}
-			taken += c;
-			pos_++;
+		while (more() &&
+		    (is_digit(in_[pos_]) || (in_[pos_] == '.' && !point))) {
+			digit = digit || in_[pos_] != '.';
+			point = point || in_[pos_] == '.';
+			take();
 		}
-		if (!digit || (exponent && !exponent_digit))
-			return false;
-		value = std::strtof(taken.c_str(), nullptr);
-		return !std::isinf(value);
+		bool exponent_digit = true;
+		if (digit && more() && (in_[pos_] == 'e' || in_[pos_] == 'E')) {
+			take();
+			if (more() && (in_[pos_] == '+' || in_[pos_] == '-'))
+				take();
+			exponent_digit = more() && is_digit(in_[pos_]);
+			while (more() && is_digit(in_[pos_]))
+				take();
+		}
+		while (more() && is_blank(in_[pos_]))
+			pos_++;
+		if (!digit || !exponent_digit || (more() && in_[pos_] != '\n'))
+			return std::nullopt;
+		const auto it = known.find(token);
+		if (it == known.end()) {
+			ADD_FAILURE() << "the model cannot tell the value of "
+			              << token.substr(0, 40);
+			return std::nullopt;
+		}
+		return it->second;
 	}
 
       private:
-	static bool is_space(char c)
-	{
-		return c == ' ' || c == '\t' || c == '\n' || c == '\v' ||
-		    c == '\f' || c == '\r';
-	}
+	bool more() const { return pos_ < in_.size(); }
 
-	static bool is_digit(char c) { return c >= '0' && c <= '9'; }
+	void skip_space()
+	{
+		while (more() && is_space(in_[pos_]))
+			pos_++;
+	}
 
 	const std::string &in_;
 	std::size_t pos_ = 0;
@@ -125,9 +144,10 @@ std::string number(float f)
 struct Expected {
 	std::string out;
 	int status;
+	bool length_read; /* the run got as far as the length */
 };
 
-Expected predict(const std::string &input)
+Expected predict(const std::string &input, const Known &known)
 {
 	const float per_inch = 25.4F;
 	const float per_millimeter = 0.0393700787F;
@@ -135,55 +155,145 @@ Expected predict(const std::string &input)
 	Reader reader(input);
 	const int choice = reader.choice();
 	if (choice == 0)
-		return {choice_refused(), 1};
+		return {choice_refused(), 1, false};
 	const Direction &d = choice == 1 ? to_mm : to_in;
-	float length = 0;
-	if (!reader.length(length))
-		return {length_refused(d), 1};
-	const float result = length * (choice == 1 ? per_inch : per_millimeter);
-	return {converted(d, number(length), number(result)), 0};
+	const std::optional<float> length = reader.length(known);
+	if (!length)
+		return {length_refused(d), 1, true};
+	const float result =
+	    *length * (choice == 1 ? per_inch : per_millimeter);
+	return {converted(d, number(*length), number(result)), 0, true};
 }
 
-/* Pieces that stress the two reads when strung together. */
-std::vector<std::string> pieces()
+template <typename T>
+const T &pick(std::mt19937_64 &rng, const std::vector<T> &v)
 {
-	std::vector<std::string> p = {"0", "1", "2", "3", "7", "25.4", "304.8",
-	    "1000000", "000", "+", "-", ".", "..", "e", "E", "e5", "E-3", "e+",
-	    "e-", "e+38", "x", "abc", "inf", "nan", "INF", "0x", "0x1p3", " ",
-	    "\t", "\r", "\v", "\f", "\n", "\n\n", "  \n ", std::string(1, '\0'),
-	    "\x80", "\xff", "\xc3\xa9", "1e39", "-1e39", "3e38", "3.40282e38",
-	    "1e-46", "1e-40", "99999999999", "2147483648", "-2147483649",
-	    "4294967297"};
-	p.emplace_back(3000, '9');
-	p.push_back(std::string(3000, '0') + "1");
-	p.push_back("0." + std::string(2000, '0') + "1");
-	p.push_back("1" + std::string(2000, '0') + "e-2000");
-	p.push_back("." + std::string(2500, '3'));
-	return p;
+	return v[std::uniform_int_distribution<std::size_t>(0, v.size() - 1)(
+	    rng)];
 }
 
-std::string generate(std::mt19937_64 &rng, const std::vector<std::string> &p)
+/* Texts whose value is known without reading them as a number. */
+Known fixed_lengths()
 {
-	std::uniform_int_distribution<std::size_t> pick(0, p.size() - 1);
-	std::uniform_int_distribution<int> count(1, 8);
-	std::string input;
-	/* Most runs should get past the menu to reach the length read. */
-	switch (rng() % 4) {
+	const float smallest = std::numeric_limits<float>::denorm_min();
+	return {
+	    {"1e-46", 0.0F},
+	    {"-1e-46", -0.0F},
+	    {"1e-45", smallest},
+	    {"0." + std::string(2000, '0') + "1", 0.0F},
+	    {"254." + std::string(2000, '0'), 254.0F},
+	    {"1" + std::string(2000, '0') + "e-2000", 1.0F},
+	    {"." + std::string(2500, '3'), static_cast<float>(1.0 / 3)},
+	    {"1e39", std::nullopt},
+	    {"-1e39", std::nullopt},
+	    {std::string(3000, '9'), std::nullopt},
+	};
+}
+
+/* Texts that are no length at all, whatever follows them. */
+const std::vector<std::string> no_lengths = {"", ".", "+", "-", "e5", "3e",
+    "3e+", "+.e1", "inf", "-inf", "nan", "INF", "0x10", "0x1p3", "x", "\x80",
+    "\xc3\xa9", std::string(1, '\0')};
+
+/* A float from anywhere in the range, or a few digits after the point. */
+float random_float(std::mt19937_64 &rng)
+{
+	if (rng() % 2 == 0)
+		return static_cast<float>(
+		    static_cast<double>(rng() % 10000000) /
+		    static_cast<double>(rng() % 2 == 0 ? 100 : 1000));
+	for (;;) {
+		const auto bits = static_cast<std::uint32_t>(rng());
+		float f;
+		std::memcpy(&f, &bits, sizeof f);
+		if (std::isfinite(f))
+			return f;
+	}
+}
+
+/* Nine significant digits, in one of the spellings that keep the value. */
+std::string spell(std::mt19937_64 &rng, float f)
+{
+	char buf[64];
+	const bool exponent = rng() % 3 == 0;
+	(void)std::snprintf(buf, sizeof buf, exponent ? "%.8e" : "%.9g",
+	    static_cast<double>(f));
+	std::string s = buf;
+	const std::size_t sign = s[0] == '-' ? 1 : 0;
+	switch (rng() % 6) {
 	case 0:
-		input = "1\n";
+		if (sign == 0)
+			s.insert(0, "+");
 		break;
 	case 1:
-		input = "2 ";
+		s.insert(sign, "00");
 		break;
 	case 2:
-		input = "1";
+		if (s.find('.') != std::string::npos) {
+			const std::size_t e = s.find('e');
+			s.insert(e == std::string::npos ? s.size() : e, "000");
+		}
+		break;
+	case 3:
+		if (s.compare(sign, 2, "0.") == 0)
+			s.erase(sign, 1);
+		break;
+	case 4:
+		for (char &c : s)
+			if (c == 'e')
+				c = 'E';
 		break;
 	default:
 		break;
 	}
-	for (int n = count(rng); n > 0; n--)
-		input += p[pick(rng)];
-	return input;
+	return s;
+}
+
+/* What may follow a length on its line, and what may not. */
+const std::vector<std::string> good_tails = {
+    "", "\n", " \n", "\t\r\n", " \v\f ", "\nabc\n", "\r\n3\n", "  \n\n"};
+const std::vector<std::string> bad_tails = {"abc", " abc", ",4", " 1/2", "in",
+    "mm", "x", " 4", "\t5\n", "\x80", std::string(1, '\0'), "/2", " .",
+    "\r3\n"};
+
+const std::vector<std::string> blank_tails = {"", "\n", " \n\n"};
+const std::vector<std::string> leads = {"", " ", "\n", "\n \t\n", "\r\n"};
+const std::vector<std::string> good_choices = {"1", "2", "01", "+2", "0002"};
+const std::vector<std::string> bad_choices = {
+    "0", "3", "-1", "-2", "99999999999", "-2147483649", "x", "+", ".5", "e"};
+const std::vector<std::string> separators = {
+    "\n", " ", "\t", "\n\n", "  \n ", "\r\n"};
+
+std::string generate(std::mt19937_64 &rng, Known &known)
+{
+	static const Known fixed = fixed_lengths();
+	std::string length;
+	const auto kind = rng() % 10;
+	if (kind < 5) {
+		const float f = random_float(rng);
+		length = spell(rng, f);
+		known[length] = f;
+	} else if (kind < 7) {
+		const auto it = std::next(
+		    fixed.begin(), static_cast<long>(rng() % fixed.size()));
+		length = it->first;
+		known.insert(*it);
+	} else {
+		length = pick(rng, no_lengths);
+	}
+
+	/* Nothing may join the choice and the length into one number. */
+	std::string separator = pick(rng, separators);
+	if (!length.empty() && !is_digit(length[0]) && rng() % 3 == 0)
+		separator.clear();
+	/* With no length at all, the tail would be read as the length. */
+	const std::vector<std::string> &tails = length.empty() ? blank_tails
+	    : rng() % 3 == 0                                   ? bad_tails
+	                                                       : good_tails;
+	const std::string &tail = pick(rng, tails);
+	return pick(rng, leads) +
+	    pick(rng, rng() % 4 == 0 ? bad_choices : good_choices) + separator +
+	    length + tail;
 }
 
 std::string printable(const std::string &s)
@@ -210,11 +320,11 @@ TEST(Generated, ProgramAgreesWithModel)
 	std::cout << "seed " << seed << " (set RUVOK_SEED to change it)\n";
 
 	std::mt19937_64 rng(seed);
-	const std::vector<std::string> p = pieces();
+	Known known;
 	std::vector<std::string> cases;
 	cases.reserve(inputs);
 	for (int i = 0; i < inputs; i++)
-		cases.push_back(generate(rng, p));
+		cases.push_back(generate(rng, known));
 
 	std::vector<Result> results(cases.size());
 	std::vector<std::thread> pool;
@@ -229,11 +339,18 @@ TEST(Generated, ProgramAgreesWithModel)
 		t.join();
 
 	int disagreements = 0;
-	int by_status[2] = {0, 0}; /* by the exit status the model expects */
+	int converted_runs = 0;
+	int refused_lengths = 0;
+	int refused_choices = 0;
 	for (std::size_t i = 0; i < cases.size(); i++) {
-		const Expected e = predict(cases[i]);
+		const Expected e = predict(cases[i], known);
 		const Result &r = results[i];
-		by_status[e.status]++;
+		if (e.status == 0)
+			converted_runs++;
+		else if (e.length_read)
+			refused_lengths++;
+		else
+			refused_choices++;
 		if (r.out == e.out && r.status == e.status && r.err.empty())
 			continue;
 		if (++disagreements > 5)
@@ -249,8 +366,15 @@ TEST(Generated, ProgramAgreesWithModel)
 		                     e.out.size() > 80 ? e.out.size() - 80 : 0))
 		              << "\"";
 	}
-	std::cout << by_status[0] << " converted, " << by_status[1]
-	          << " refused, " << disagreements << " disagreements\n";
+	std::cout << converted_runs << " converted, " << refused_lengths
+	          << " lengths refused, " << refused_choices
+	          << " choices refused, " << disagreements
+	          << " disagreements\n";
+
+	/* A generator that never reaches one of the outcomes proves nothing. */
+	EXPECT_GT(converted_runs, 0);
+	EXPECT_GT(refused_lengths, 0);
+	EXPECT_GT(refused_choices, 0);
 }
 
 } // namespace
