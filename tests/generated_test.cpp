@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -38,7 +39,7 @@ constexpr int workers = 8;
 /* Every length text made so far, with its float, or none if refused. */
 using Known = std::map<std::string, std::optional<float>>;
 
-bool is_digit(char c)
+bool is_digit(int c)
 {
 	return c >= '0' && c <= '9';
 }
@@ -87,35 +88,15 @@ class Reader {
 	std::optional<float> length(const Known &known)
 	{
 		skip_space();
-		std::string token;
-		const auto take = [&] { token += in_[pos_++]; };
-		if (more() && (in_[pos_] == '+' || in_[pos_] == '-'))
-			take();
-		bool digit = false;
-		bool point = false;
-		while (more() &&
-		    (is_digit(in_[pos_]) || (in_[pos_] == '.' && !point))) {
-			digit = digit || in_[pos_] != '.';
-			point = point || in_[pos_] == '.';
-			take();
-		}
-		bool exponent_digit = true;
-		if (digit && more() && (in_[pos_] == 'e' || in_[pos_] == 'E')) {
-			take();
-			if (more() && (in_[pos_] == '+' || in_[pos_] == '-'))
-				take();
-			exponent_digit = more() && is_digit(in_[pos_]);
-			while (more() && is_digit(in_[pos_]))
-				take();
-		}
-		while (more() && is_blank(in_[pos_]))
+		const std::optional<std::string> token = number();
+		while (is_blank(static_cast<char>(peek())))
 			pos_++;
-		if (!digit || !exponent_digit || (more() && in_[pos_] != '\n'))
+		if (!token || (more() && peek() != '\n'))
 			return std::nullopt;
-		const auto it = known.find(token);
+		const auto it = known.find(*token);
 		if (it == known.end()) {
 			ADD_FAILURE() << "the model cannot tell the value of "
-			              << token.substr(0, 40);
+			              << token->substr(0, 40);
 			return std::nullopt;
 		}
 		return it->second;
@@ -123,6 +104,41 @@ class Reader {
 
       private:
 	bool more() const { return pos_ < in_.size(); }
+
+	int peek() const { return more() ? in_[pos_] : -1; }
+
+	/* Takes a sign and digits, then digits, as long as `wanted` says. */
+	void take(std::string &token, bool (*wanted)(int))
+	{
+		if (peek() == '+' || peek() == '-')
+			token += in_[pos_++];
+		while (more() && wanted(peek()))
+			token += in_[pos_++];
+	}
+
+	/* A number's text, or none if it is incomplete. */
+	std::optional<std::string> number()
+	{
+		std::string token;
+		take(token, [](int c) { return is_digit(c) || c == '.'; });
+		/* At most one point: a second one ends the number. */
+		const std::size_t second = token.find('.', token.find('.') + 1);
+		if (second != std::string::npos) {
+			pos_ -= token.size() - second;
+			token.erase(second);
+		}
+		if (token.find_first_of("0123456789") == std::string::npos)
+			return std::nullopt;
+		if (peek() != 'e' && peek() != 'E')
+			return token;
+		token += in_[pos_++];
+		const std::size_t exponent = token.size();
+		take(token, [](int c) { return is_digit(c); });
+		if (token.find_first_of("0123456789", exponent) ==
+		    std::string::npos)
+			return std::nullopt;
+		return token;
+	}
 
 	void skip_space()
 	{
@@ -239,9 +255,7 @@ std::string spell(std::mt19937_64 &rng, float f)
 			s.erase(sign, 1);
 		break;
 	case 4:
-		for (char &c : s)
-			if (c == 'e')
-				c = 'E';
+		std::replace(s.begin(), s.end(), 'e', 'E');
 		break;
 	default:
 		break;
@@ -312,6 +326,37 @@ std::string printable(const std::string &s)
 	return s.size() > 200 ? out + "..." : out;
 }
 
+/* Runs every input, a few at a time. */
+std::vector<Result> run_all(const std::vector<std::string> &cases)
+{
+	std::vector<Result> results(cases.size());
+	std::vector<std::thread> pool;
+	pool.reserve(workers);
+	std::atomic<std::size_t> next{0};
+	for (int w = 0; w < workers; w++)
+		pool.emplace_back([&] {
+			for (std::size_t i; (i = next++) < cases.size();)
+				results[i] = run_ruvok(cases[i]);
+		});
+	for (std::thread &t : pool)
+		t.join();
+	return results;
+}
+
+std::string last_bytes(const std::string &s)
+{
+	return printable(s.substr(s.size() > 80 ? s.size() - 80 : 0));
+}
+
+void report(const std::string &input, const Result &r, const Expected &e)
+{
+	ADD_FAILURE() << "input \"" << printable(input) << "\"\n"
+	              << "status " << r.status << ", model " << e.status
+	              << "\nstderr \"" << r.err << "\"\n"
+	              << "output tail \"" << last_bytes(r.out) << "\"\n"
+	              << "model tail  \"" << last_bytes(e.out) << "\"";
+}
+
 TEST(Generated, ProgramAgreesWithModel)
 {
 	const char *env = std::getenv("RUVOK_SEED");
@@ -326,17 +371,7 @@ TEST(Generated, ProgramAgreesWithModel)
 	for (int i = 0; i < inputs; i++)
 		cases.push_back(generate(rng, known));
 
-	std::vector<Result> results(cases.size());
-	std::vector<std::thread> pool;
-	pool.reserve(workers);
-	std::atomic<std::size_t> next{0};
-	for (int w = 0; w < workers; w++)
-		pool.emplace_back([&] {
-			for (std::size_t i; (i = next++) < cases.size();)
-				results[i] = run_ruvok(cases[i]);
-		});
-	for (std::thread &t : pool)
-		t.join();
+	const std::vector<Result> results = run_all(cases);
 
 	int disagreements = 0;
 	int converted_runs = 0;
@@ -353,18 +388,8 @@ TEST(Generated, ProgramAgreesWithModel)
 			refused_choices++;
 		if (r.out == e.out && r.status == e.status && r.err.empty())
 			continue;
-		if (++disagreements > 5)
-			continue;
-		ADD_FAILURE() << "input \"" << printable(cases[i]) << "\"\n"
-		              << "status " << r.status << ", model " << e.status
-		              << "\nstderr \"" << r.err << "\"\n"
-		              << "output tail \""
-		              << printable(r.out.substr(
-		                     r.out.size() > 80 ? r.out.size() - 80 : 0))
-		              << "\"\nmodel tail  \""
-		              << printable(e.out.substr(
-		                     e.out.size() > 80 ? e.out.size() - 80 : 0))
-		              << "\"";
+		if (++disagreements <= 5)
+			report(cases[i], r, e);
 	}
 	std::cout << converted_runs << " converted, " << refused_lengths
 	          << " lengths refused, " << refused_choices

@@ -140,35 +140,86 @@ int open_terminal(int &child_side)
 	return ours;
 }
 
+int standard_input(const std::string &input, In in)
+{
+	if (in == In::directory)
+		return high(open("/", O_RDONLY | O_DIRECTORY));
+	if (in == In::closed)
+		return -1;
+	const int fd = scratch_file();
+	write_all(fd, input);
+	if (lseek(fd, 0, SEEK_SET) < 0)
+		fail("lseek");
+	return fd;
+}
+
+/* The child's standard output, and our end of its pipe or terminal. */
+struct Output {
+	int child = -1;
+	int ours = -1;
+};
+
+Output standard_output(Out out)
+{
+	Output o;
+	if (out == Out::captured) {
+		o.child = scratch_file();
+	} else if (out == Out::full) {
+		o.child = high(open("/dev/full", O_WRONLY));
+	} else if (out == Out::pipe) {
+		const Pipe p = make_pipe();
+		o.ours = p.read;
+		o.child = p.write;
+	} else if (out == Out::hung_up_terminal) {
+		o.ours = open_terminal(o.child);
+	}
+	return o;
+}
+
+/* The descriptors that become the child's 0, 1 and 2. */
+struct Streams {
+	int in;
+	int out;
+	int err;
+};
+
+[[noreturn]] void start(const std::vector<const char *> &argv,
+    const Streams &streams, long long file_limit)
+{
+	place(streams.in, 0);
+	place(streams.out, 1);
+	place(streams.err, 2);
+	if (file_limit != no_limit) {
+		const rlimit limit = {static_cast<rlim_t>(file_limit),
+		    static_cast<rlim_t>(file_limit)};
+		if (signal(SIGXFSZ, SIG_IGN) == SIG_ERR ||
+		    setrlimit(RLIMIT_FSIZE, &limit) < 0)
+			_exit(126);
+	}
+	execvp(argv[0], const_cast<char *const *>(argv.data()));
+	_exit(127);
+}
+
+int wait_for(pid_t pid)
+{
+	int wstatus = 0;
+	while (waitpid(pid, &wstatus, 0) < 0)
+		if (errno != EINTR)
+			fail("waitpid");
+	return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus)
+	                          : 128 + WTERMSIG(wstatus);
+}
+
 Result run(const std::vector<const char *> &argv, const std::string &input,
     In in, Out out, long long file_limit)
 {
-	int in_fd = -1;
-	if (in == In::bytes) {
-		in_fd = scratch_file();
-		write_all(in_fd, input);
-		if (lseek(in_fd, 0, SEEK_SET) < 0)
-			fail("lseek");
-	} else if (in == In::directory) {
-		in_fd = high(open("/", O_RDONLY | O_DIRECTORY));
-	}
-
-	int out_fd = -1;   /* the child's standard output */
-	int our_side = -1; /* our end of a pipe or terminal */
-	if (out == Out::captured) {
-		out_fd = scratch_file();
-	} else if (out == Out::full) {
-		out_fd = high(open("/dev/full", O_WRONLY));
-	} else if (out == Out::pipe) {
-		const Pipe p = make_pipe();
-		our_side = p.read;
-		out_fd = p.write;
-	} else if (out == Out::hung_up_terminal) {
+	int in_fd = standard_input(input, in);
+	const Output o = standard_output(out);
+	if (out == Out::hung_up_terminal) {
 		/* The terminal is standard input too, as in a session. */
-		our_side = open_terminal(out_fd);
 		if (in_fd >= 0)
 			close(in_fd);
-		in_fd = high(dup(out_fd));
+		in_fd = high(dup(o.child));
 	}
 	/* A pipe, so that a file-size limit leaves the message whole. */
 	const Pipe err = make_pipe();
@@ -176,49 +227,28 @@ Result run(const std::vector<const char *> &argv, const std::string &input,
 	const pid_t pid = fork();
 	if (pid < 0)
 		fail("fork");
-	if (pid == 0) {
-		place(in_fd, 0);
-		place(out_fd, 1);
-		place(err.write, 2);
-		if (file_limit != no_limit) {
-			const rlimit limit = {static_cast<rlim_t>(file_limit),
-			    static_cast<rlim_t>(file_limit)};
-			if (signal(SIGXFSZ, SIG_IGN) == SIG_ERR ||
-			    setrlimit(RLIMIT_FSIZE, &limit) < 0)
-				_exit(126);
-		}
-		execvp(argv[0], const_cast<char *const *>(argv.data()));
-		_exit(127);
-	}
+	if (pid == 0)
+		start(argv, {in_fd, o.child, err.write}, file_limit);
 	/* Only the child may hold the write ends, or no end would be seen. */
 	for (const int fd :
-	    {in_fd, out == Out::captured ? -1 : out_fd, err.write})
+	    {in_fd, out == Out::captured ? -1 : o.child, err.write})
 		if (fd >= 0)
 			close(fd);
 
 	Result r;
-	if (out == Out::pipe) {
-		r.out = read_all(our_side);
-	} else if (out == Out::hung_up_terminal) {
-		r.out = read_all(our_side, "Choose 1 or 2:\t");
-		close(our_side);
-		our_side = -1;
-	}
+	if (out == Out::pipe)
+		r.out = read_all(o.ours);
+	else if (out == Out::hung_up_terminal)
+		r.out = read_all(o.ours, "Choose 1 or 2:\t");
+	if (o.ours >= 0)
+		close(o.ours);
 	r.err = read_all(err.read);
 	close(err.read);
-
-	int wstatus = 0;
-	while (waitpid(pid, &wstatus, 0) < 0)
-		if (errno != EINTR)
-			fail("waitpid");
-	r.status =
-	    WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+	r.status = wait_for(pid);
 	if (out == Out::captured) {
-		r.out = read_file(out_fd);
-		close(out_fd);
+		r.out = read_file(o.child);
+		close(o.child);
 	}
-	if (our_side >= 0)
-		close(our_side);
 	return r;
 }
 

@@ -11,14 +11,15 @@
 
 #include <unistd.h>
 
-#include <dirent.h>
-
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -85,11 +86,11 @@ class Pane {
 	 */
 	explicit Pane(bool traced = false)
 	{
-		char dir[] = "/tmp/ruvok-tty-XXXXXX";
-		if (mkdtemp(dir) == nullptr)
+		char path[] = "/tmp/ruvok-tty-XXXXXX";
+		if (mkdtemp(path) == nullptr)
 			throw std::system_error(
 			    errno, std::generic_category(), "mkdtemp");
-		dir_ = dir;
+		dir_ = path;
 		/* LeakSanitizer cannot run under ptrace. */
 		const std::string strace =
 		    "ASAN_OPTIONS=detect_leaks=0 strace -o " +
@@ -333,12 +334,11 @@ TEST(Collapse, EachFrameIsShownBeforeItsHold)
 std::vector<std::string> entries(const std::string &path)
 {
 	std::vector<std::string> names;
-	DIR *d = opendir(path.c_str());
-	if (d == nullptr)
-		return names;
-	while (const dirent *e = readdir(d))
-		names.emplace_back(e->d_name);
-	closedir(d);
+	std::error_code ignored;
+	const std::filesystem::directory_iterator d(path, ignored);
+	std::transform(begin(d), end(d), std::back_inserter(names),
+	    [](const auto &e) { return e.path().filename(); });
+	std::sort(names.begin(), names.end());
 	return names;
 }
 
