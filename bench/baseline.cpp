@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 /*
  * The floor for ruvok's costs: a program that holds three times for
  * 20 ms, as the menu collapse does, and writes one line through iostreams.

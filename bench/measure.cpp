@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 /*
  * Runs a command a number of times with standard input from a file and
  * standard output to /dev/null, and prints one line a run: the wall time

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: ISC
 # Measures what one run of ruvok costs against a baseline that only makes
 # the menu collapse's three 20 ms holds and writes one line: wall time,
 # CPU time, peak RSS and instructions, each also as a ratio to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 /*
  * ruvok converts one length between inches and millimetres per run.  It
  * clears the terminal, shows a menu of the two directions and reads the

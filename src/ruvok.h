@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #ifndef RUVOK_H
 #define RUVOK_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #ifndef RUVOK_TEST_SCREENS_H
 #define RUVOK_TEST_SCREENS_H
 
