@@ -1,12 +1,13 @@
+// SPDX-License-Identifier: ISC
 #include "ruvok.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
-#include <string>
 
 const char *const choices_arr[4] = {
     "Error\n",
@@ -66,10 +67,17 @@ bool close_output()
 	if (output_errno == 0)
 		return true;
 
-	/* One write, so that the line cannot be torn by another writer. */
-	const std::string message = std::string("ruvok: write error: ") +
-	    std::strerror(output_errno) + "\n";
-	(void)!write(STDERR_FILENO, message.data(), message.size());
+	/*
+	 * One write, so that the line cannot be torn by another writer, made
+	 * up in a fixed buffer: nothing need be allocated once output fails.
+	 */
+	char message[256];
+	const int length = std::snprintf(message, sizeof message,
+	    "ruvok: write error: %s\n", std::strerror(output_errno));
+	if (length > 0)
+		(void)!write(STDERR_FILENO, message,
+		    std::min(
+		        static_cast<std::size_t>(length), sizeof message - 1));
 	return false;
 }
 
