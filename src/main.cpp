@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: ISC
 /*
- * ruvok converts one length between inches and millimetres per run.  It
+ * ruvok converts one length between inches and millimeters per run.  It
  * clears the terminal, shows a menu of the two directions and reads the
  * choice from standard input, folds the menu away, then reads a length and
  * redraws the screen with that length and its conversion.  The factors and
