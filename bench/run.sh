@@ -21,8 +21,9 @@ if [[ ! -x /usr/bin/time ]]; then
 fi
 
 build=build/bench
+# Optimised as the release preset builds it, with the target's hardening.
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-	-DRUVOK_BENCH=ON >/dev/null
+	-DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DRUVOK_BENCH=ON >/dev/null
 cmake --build "$build" >/dev/null
 
 work=$(mktemp -d)

@@ -56,8 +56,9 @@ void flush_output()
  * Output that never arrived is no success, so a failed write decides the
  * exit status whatever the run did.  The descriptor itself is closed and
  * checked, because some file systems report a lost write only then.  The
- * FILE stays open: the C++ runtime still flushes cout through it at exit,
- * and with nothing left in its buffer that writes nothing.
+ * FILE stays open, since the C++ runtime still flushes cout through it at
+ * exit; by then its buffer is empty, or holds what a failed write left,
+ * which goes nowhere.
  */
 bool close_output()
 {
