@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -213,14 +214,11 @@ int wait_for(pid_t pid)
 Result run(const std::vector<const char *> &argv, const std::string &input,
     In in, Out out, long long file_limit)
 {
-	int in_fd = standard_input(input, in);
 	const Output o = standard_output(out);
-	if (out == Out::hung_up_terminal) {
-		/* The terminal is standard input too, as in a session. */
-		if (in_fd >= 0)
-			close(in_fd);
-		in_fd = high(dup(o.child));
-	}
+	/* A terminal is standard input too, as in a session. */
+	const int in_fd = out == Out::hung_up_terminal
+	    ? high(dup(o.child))
+	    : standard_input(input, in);
 	/* A pipe, so that a file-size limit leaves the message whole. */
 	const Pipe err = make_pipe();
 
@@ -259,15 +257,24 @@ Result run_ruvok(const std::string &input, In in, Out out, long long file_limit)
 	return run({RUVOK, nullptr}, input, in, out, file_limit);
 }
 
+std::vector<std::string> strace_command(const std::string &trace)
+{
+	/* LeakSanitizer cannot run under ptrace. */
+	return {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-o", trace,
+	    "-xx", "-s", "65536", "-T", "-e",
+	    "trace=write,nanosleep,clock_nanosleep"};
+}
+
 Result run_ruvok_traced(const std::string &input, std::string &trace)
 {
 	std::string path = temporary_directory() + "/ruvok-trace-XXXXXX";
 	const int fd = high(mkstemp(path.data()));
-	/* LeakSanitizer cannot run under ptrace. */
-	const std::vector<const char *> argv = {"env",
-	    "ASAN_OPTIONS=detect_leaks=0", "strace", "-o", path.c_str(), "-xx",
-	    "-s", "65536", "-e", "trace=write,nanosleep,clock_nanosleep", RUVOK,
-	    nullptr};
+	const std::vector<std::string> command = strace_command(path);
+	std::vector<const char *> argv(command.size());
+	std::transform(command.begin(), command.end(), argv.begin(),
+	    [](const std::string &word) { return word.c_str(); });
+	argv.push_back(RUVOK);
+	argv.push_back(nullptr);
 	Result r = run(argv, input, In::bytes, Out::pipe, no_limit);
 	trace = read_file(fd);
 	close(fd);

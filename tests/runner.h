@@ -33,9 +33,13 @@ Result run_ruvok(const std::string &input, In in = In::bytes,
     Out out = Out::captured, long long file_limit = no_limit);
 
 /*
- * Runs ruvok under strace with standard output on a pipe and returns the
- * trace (write, nanosleep and clock_nanosleep, bytes in \x escapes).
+ * The command that runs what follows it under strace, writing to `trace`
+ * the calls that parse_trace reads: write, nanosleep and clock_nanosleep,
+ * with bytes in \x escapes and the time each call took.
  */
+std::vector<std::string> strace_command(const std::string &trace);
+
+/* Runs ruvok under strace_command with standard output on a pipe. */
 Result run_ruvok_traced(const std::string &input, std::string &trace);
 
 /* One system call of a trace: a write to standard output, or a hold. */

@@ -91,14 +91,12 @@ class Pane {
 			throw std::system_error(
 			    errno, std::generic_category(), "mkdtemp");
 		dir_ = path;
-		/* LeakSanitizer cannot run under ptrace. */
-		const std::string strace =
-		    "ASAN_OPTIONS=detect_leaks=0 strace -o " +
-		    quote(dir_ + "/trace") +
-		    " -xx -s 65536 -T -e "
-		    "trace=write,nanosleep,clock_nanosleep ";
-		const std::string command = "seq 40; " +
-		    (traced ? strace : std::string()) + quote(RUVOK) +
+		std::string strace;
+		if (traced)
+			for (const std::string &word :
+			    strace_command(dir_ + "/trace"))
+				strace += quote(word) + " ";
+		const std::string command = "seq 40; " + strace + quote(RUVOK) +
 		    "; echo $? >" + quote(dir_ + "/status") +
 		    "; exec sleep 3600";
 		shell(tmux() + " -f /dev/null new-session -d -x 80 -y " +
