@@ -59,6 +59,10 @@ bool is_digit(int c)
  * strtof reads in the "C" locale, since ruvok never calls setlocale.  A
  * number beyond single precision is refused; one too small for it rounds
  * to the nearest float, 0 included.
+ *
+ * The same rule is modelled by Reader in tests/generated_test.cpp and
+ * told to users under "Reading the answers" in ruvok.1: a change here
+ * belongs in both.
  */
 bool read_length(float &length)
 {
@@ -105,7 +109,7 @@ bool read_length(float &length)
 	return true;
 }
 
-/* A length that could not be read leaves the stream failed for main. */
+/* A length that could not be read leaves std::cin failed; see ruvok.h. */
 void get_length(float &length)
 {
 	flush_output();
@@ -127,24 +131,30 @@ void get_millimeters()
 	get_length(millimeters);
 }
 
+namespace {
+
 /*
  * The result line is flushed as soon as it is complete, so that a script
  * reading a pipe has the answer before the program has finished.
  */
-void find_millimeters()
+void write_result(const char *label, float length)
 {
-	millimeters = mm_conversion * inches;
-	std::cout << "millimeters:\t" << millimeters << '\n';
+	std::cout << label << length << '\n';
 	flush_output();
 	separator();
 	std::cout << '\n';
 }
 
+} // namespace
+
+void find_millimeters()
+{
+	millimeters = mm_conversion * inches;
+	write_result("millimeters:\t", millimeters);
+}
+
 void find_inches()
 {
 	inches = in_conversion * millimeters;
-	std::cout << "inches:\t" << inches << '\n';
-	flush_output();
-	separator();
-	std::cout << '\n';
+	write_result("inches:\t", inches);
 }

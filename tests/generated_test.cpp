@@ -54,7 +54,11 @@ bool is_space(char c)
 	return is_blank(c) || c == '\n';
 }
 
-/* The model's reading of the input, one read at a time. */
+/*
+ * The model's reading of the input, one read at a time.  length() follows
+ * read_length in src/conversion.cpp, where the rule is written in full;
+ * the two change together, with the manual's "Reading the answers".
+ */
 class Reader {
       public:
 	explicit Reader(const std::string &input) : in_(input) {}

@@ -26,6 +26,7 @@ struct Row {
 	In in = In::bytes;
 	Out where = Out::captured;
 	long long file_limit = no_limit;
+	std::vector<std::string> args{};
 };
 
 void PrintTo(const Row &row, std::ostream *os)
@@ -49,7 +50,14 @@ std::string through_terminal(const std::string &bytes)
 /* A run of 3 inches, and where its flushes fall. */
 const std::string whole_run = converted(to_mm, "3", "76.2");
 const std::string until_result_line =
-    whole_run.substr(0, whole_run.size() - rule.size() - 1);
+    until_redraw(to_mm) + echo(to_mm, "3") + result_line(to_mm, "76.2");
+/* Output that fills up as the second frame of the collapse goes out. */
+const std::string until_second_frame = menu() + frames(to_mm.label)[0];
+
+long long size(const std::string &bytes)
+{
+	return static_cast<long long>(bytes.size());
+}
 
 const std::vector<Row> rows = {
     /* The two directions, and the results that show single precision. */
@@ -90,6 +98,16 @@ const std::vector<Row> rows = {
     {"float_product_mm", "2\n2.59\n", converted(to_in, "2.59", "0.101968"), 0},
     {"float_product_in", "1\n1294.38\n", converted(to_mm, "1294.38", "32877.2"),
         0},
+    /* (float)(1.88F / 25.4) ends in 8. */
+    {"float_product_not_double_quotient", "2\n1.88\n",
+        converted(to_in, "1.88", "0.0740157"), 0},
+    /*
+     * Just above the midway point between two floats: read straight to a
+     * float it rounds up, but through a double it lands on the midpoint
+     * and rounds to even, down, which shows as 25.4.
+     */
+    {"length_rounded_once", "1\n1.0000019669532775878906250000001\n",
+        converted(to_mm, "1", "25.4001"), 0},
 
     /* How the input is read. */
     {"same_line", "1 3\n", converted(to_mm, "3", "76.2"), 0},
@@ -105,6 +123,8 @@ const std::vector<Row> rows = {
     {"exponent", "2\n2.54E3\n", converted(to_in, "2540", "100"), 0},
     {"point_first", "1\n-.5\n", converted(to_mm, "-0.5", "-12.7"), 0},
     {"point_last", "1\n3.\n", converted(to_mm, "3", "76.2"), 0},
+    {"point_before_exponent", "1\n1.e5\n",
+        converted(to_mm, "100000", "2.54e+06"), 0},
 
     /* A choice that names no direction. */
     {"choice_0", "0\n", choice_refused(), 1},
@@ -177,20 +197,43 @@ const std::vector<Row> rows = {
      * ERANGE comes after it), after the flushed result line, and one byte
      * short of the end.
      */
-    {"output_fills_in_collapse", "1\n1e-46\n",
-        whole_run.substr(0, menu().size() + 100), 1, efbig, In::bytes,
-        Out::captured, static_cast<long long>(menu().size() + 100)},
+    {"output_fills_in_collapse", "1\n1e-46\n", until_second_frame, 1, efbig,
+        In::bytes, Out::captured, size(until_second_frame)},
     {"output_fills_after_result_line", "1\n3\n", until_result_line, 1, efbig,
-        In::bytes, Out::captured,
-        static_cast<long long>(until_result_line.size())},
-    {"output_fills_in_last_byte", "1\n3\n",
-        whole_run.substr(0, whole_run.size() - 1), 1, efbig, In::bytes,
-        Out::captured, static_cast<long long>(whole_run.size() - 1)},
+        In::bytes, Out::captured, size(until_result_line)},
+    /* All but the empty line at the end. */
+    {"output_fills_in_last_byte", "1\n3\n", until_result_line + rule, 1,
+        efbig, In::bytes, Out::captured, size(whole_run) - 1},
     {"output_fits_exactly", "1\n3\n", whole_run, 0, "", In::bytes,
-        Out::captured, static_cast<long long>(whole_run.size())},
+        Out::captured, size(whole_run)},
+    /* Everything was written, but closing the output reports it lost. */
+    {"output_lost_at_close", "1\n3\n", whole_run, 1, eio, In::bytes,
+        Out::close_fails},
     /* The terminal hangs up once the choice prompt is on it. */
     {"terminal_hangs_up", "", through_terminal(menu()), 1, eio, In::bytes,
         Out::hung_up_terminal},
+
+    /*
+     * Help and version answer before anything is drawn or read; any other
+     * argument, or one of them after another, is ignored.
+     */
+    {"help", "1\n3\n", usage, 0, "", In::bytes, Out::captured, no_limit,
+        {"--help"}},
+    {"help_short", "1\n3\n", usage, 0, "", In::bytes, Out::captured,
+        no_limit, {"-h"}},
+    {"version", "1\n3\n", version, 0, "", In::bytes, Out::captured,
+        no_limit, {"--version"}},
+    {"help_output_full", "", "", 1, enospc, In::bytes, Out::full, no_limit,
+        {"--help"}},
+    {"version_output_closed", "", "", 1,
+        "ruvok: write error: Bad file descriptor\n", In::bytes, Out::closed,
+        no_limit, {"--version"}},
+    {"other_arguments_ignored", "1\n3\n", whole_run, 0, "", In::bytes,
+        Out::captured, no_limit, {"extra", "args"}},
+    {"help_after_another_argument", "1\n3\n", whole_run, 0, "", In::bytes,
+        Out::captured, no_limit, {"-x", "--help"}},
+    {"help_misspelt", "1\n3\n", whole_run, 0, "", In::bytes, Out::captured,
+        no_limit, {"--helpme"}},
 };
 
 class Run : public testing::TestWithParam<Row> {};
@@ -198,8 +241,10 @@ class Run : public testing::TestWithParam<Row> {};
 TEST_P(Run, Row)
 {
 	const Row &row = GetParam();
+	if (row.where == Out::close_fails && !have_strace())
+		GTEST_SKIP() << "strace cannot inject a failed close here";
 	const Result r =
-	    run_ruvok(row.input, row.in, row.where, row.file_limit);
+	    run_ruvok(row.input, row.in, row.where, row.file_limit, row.args);
 	EXPECT_EQ(r.out, row.out);
 	EXPECT_EQ(r.status, row.status);
 	EXPECT_EQ(r.err, row.err);
@@ -217,23 +262,32 @@ INSTANTIATE_TEST_SUITE_P(Ruvok, Run, testing::ValuesIn(rows),
  */
 TEST(Pipe, ResultLineArrivesBeforeTheEnd)
 {
-	std::string trace;
-	const Result r = run_ruvok_traced("1\n3\n", trace);
-	if (r.status == 127 || trace.empty())
-		GTEST_SKIP() << "strace did not run";
-	ASSERT_EQ(r.out, whole_run);
+	if (!have_strace())
+		GTEST_SKIP() << "strace cannot run here";
+	struct Conversion {
+		std::string input;
+		const Direction &d;
+		std::string length;
+		std::string result;
+	};
+	for (const Conversion &c : {Conversion{"1\n3\n", to_mm, "3", "76.2"},
+		 Conversion{"2\n25.4\n", to_in, "25.4", "1"}}) {
+		SCOPED_TRACE(c.input);
+		std::string trace;
+		const Result r = run_ruvok_traced(c.input, trace);
+		ASSERT_EQ(r.out, converted(c.d, c.length, c.result));
 
-	std::vector<std::string> writes;
-	for (const Event &e : parse_trace(trace))
-		if (!e.hold)
-			writes.push_back(e.bytes);
-	const std::string menu_screen = menu();
-	const std::string prompt_screen = collapse(to_mm.label) + to_mm.prompt;
-	const std::string result_screen =
-	    until_result_line.substr(menu_screen.size() + prompt_screen.size());
-	const std::vector<std::string> expected = {
-	    menu_screen, prompt_screen, result_screen, rule + "\n"};
-	EXPECT_EQ(writes, expected) << trace;
+		std::vector<std::string> writes;
+		for (const Event &e : parse_trace(trace))
+			if (!e.hold)
+				writes.push_back(e.bytes);
+		const std::vector<std::string> expected = {menu(),
+		    collapse(c.d.label) + c.d.prompt,
+		    redraw(c.d) + echo(c.d, c.length) +
+		        result_line(c.d, c.result),
+		    closing};
+		EXPECT_EQ(writes, expected) << trace;
+	}
 }
 
 } // namespace

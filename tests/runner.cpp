@@ -154,25 +154,77 @@ int standard_input(const std::string &input, In in)
 	return fd;
 }
 
-/* The child's standard output, and our end of its pipe or terminal. */
+/* The start of every command that runs ruvok under strace. */
+std::vector<std::string> under_strace()
+{
+	/* LeakSanitizer cannot run under ptrace. */
+	return {"env", "ASAN_OPTIONS=detect_leaks=0", "strace"};
+}
+
+/*
+ * How one kind of standard output is made and read back.  The runner
+ * itself knows nothing of the kinds: it hands `child` to ruvok as its
+ * descriptor 1, puts `command` in front of ruvok's, reads `live` while
+ * ruvok runs, and reads `child` back once it has ended.
+ */
 struct Output {
-	int child = -1;
-	int ours = -1;
+	int child = -1;           /* ruvok's descriptor 1, or none: closed */
+	bool read_back = false;   /* child is a file to read when ruvok ends */
+	int live = -1;            /* our end of a pipe or terminal */
+	std::string until;        /* stop reading live once this has come */
+	bool is_input = false;    /* the terminal is ruvok's input as well */
+	std::string path;         /* a named file, removed after the run */
+	std::vector<std::string> command; /* what runs ruvok */
 };
 
 Output standard_output(Out out)
 {
 	Output o;
-	if (out == Out::captured) {
+	switch (out) {
+	case Out::captured:
+		/* A file, read back from the start once ruvok has ended. */
 		o.child = scratch_file();
-	} else if (out == Out::full) {
+		o.read_back = true;
+		break;
+	case Out::full:
+		/* Every write fails with ENOSPC. */
 		o.child = high(open("/dev/full", O_WRONLY));
-	} else if (out == Out::pipe) {
+		break;
+	case Out::closed:
+		/* No descriptor 1 at all: every write fails with EBADF. */
+		break;
+	case Out::pipe: {
+		/* Read as it comes, as a script reading ruvok's output would. */
 		const Pipe p = make_pipe();
-		o.ours = p.read;
+		o.live = p.read;
 		o.child = p.write;
-	} else if (out == Out::hung_up_terminal) {
-		o.ours = open_terminal(o.child);
+		break;
+	}
+	case Out::hung_up_terminal:
+		/*
+		 * A pseudo-terminal, also ruvok's input, whose other end is
+		 * closed as soon as the choice prompt has come through it.
+		 * It is not the test's controlling terminal, so the hang-up
+		 * sends no signal; what came through until then is the output.
+		 */
+		o.live = open_terminal(o.child);
+		o.until = "Choose 1 or 2:\t";
+		o.is_input = true;
+		break;
+	case Out::close_fails: {
+		/*
+		 * A named file whose close fails with EIO, as a file system
+		 * may report a lost write only then: strace fails every close
+		 * of a descriptor on that path, and traces nothing else.
+		 */
+		o.path = temporary_directory() + "/ruvok-close-XXXXXX";
+		o.child = high(mkstemp(o.path.data()));
+		o.read_back = true;
+		o.command = under_strace();
+		o.command.insert(o.command.end(), {"-o", "/dev/null", "-P", o.path,
+		    "-e", "trace=close", "-e", "inject=close:error=EIO"});
+		break;
+	}
 	}
 	return o;
 }
@@ -211,16 +263,20 @@ int wait_for(pid_t pid)
 	                          : 128 + WTERMSIG(wstatus);
 }
 
-Result run(const std::vector<const char *> &argv, const std::string &input,
+Result run(std::vector<std::string> command, const std::string &input,
     In in, Out out, long long file_limit)
 {
 	const Output o = standard_output(out);
-	/* A terminal is standard input too, as in a session. */
-	const int in_fd = out == Out::hung_up_terminal
-	    ? high(dup(o.child))
-	    : standard_input(input, in);
+	const int in_fd =
+	    o.is_input ? high(dup(o.child)) : standard_input(input, in);
 	/* A pipe, so that a file-size limit leaves the message whole. */
 	const Pipe err = make_pipe();
+
+	command.insert(command.begin(), o.command.begin(), o.command.end());
+	std::vector<const char *> argv(command.size());
+	std::transform(command.begin(), command.end(), argv.begin(),
+	    [](const std::string &word) { return word.c_str(); });
+	argv.push_back(nullptr);
 
 	const pid_t pid = fork();
 	if (pid < 0)
@@ -228,54 +284,64 @@ Result run(const std::vector<const char *> &argv, const std::string &input,
 	if (pid == 0)
 		start(argv, {in_fd, o.child, err.write}, file_limit);
 	/* Only the child may hold the write ends, or no end would be seen. */
-	for (const int fd :
-	    {in_fd, out == Out::captured ? -1 : o.child, err.write})
+	for (const int fd : {in_fd, o.read_back ? -1 : o.child, err.write})
 		if (fd >= 0)
 			close(fd);
 
 	Result r;
-	if (out == Out::pipe)
-		r.out = read_all(o.ours);
-	else if (out == Out::hung_up_terminal)
-		r.out = read_all(o.ours, "Choose 1 or 2:\t");
-	if (o.ours >= 0)
-		close(o.ours);
+	if (o.live >= 0) {
+		r.out = read_all(o.live, o.until);
+		close(o.live);
+	}
 	r.err = read_all(err.read);
 	close(err.read);
 	r.status = wait_for(pid);
-	if (out == Out::captured) {
+	if (o.read_back) {
 		r.out = read_file(o.child);
 		close(o.child);
 	}
+	if (!o.path.empty())
+		unlink(o.path.c_str());
 	return r;
 }
 
 } // namespace
 
-Result run_ruvok(const std::string &input, In in, Out out, long long file_limit)
+Result run_ruvok(const std::string &input, In in, Out out,
+    long long file_limit, const std::vector<std::string> &args)
 {
-	return run({RUVOK, nullptr}, input, in, out, file_limit);
+	std::vector<std::string> command = {RUVOK};
+	command.insert(command.end(), args.begin(), args.end());
+	return run(command, input, in, out, file_limit);
+}
+
+bool have_strace()
+{
+	static const bool have = [] {
+		std::vector<std::string> command = under_strace();
+		command.insert(command.end(), {"-o", "/dev/null", "-e",
+		    "inject=close:error=EIO:when=65535", "true"});
+		return run(command, "", In::closed, Out::closed, no_limit)
+		           .status == 0;
+	}();
+	return have;
 }
 
 std::vector<std::string> strace_command(const std::string &trace)
 {
-	/* LeakSanitizer cannot run under ptrace. */
-	return {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-o", trace,
-	    "-xx", "-s", "65536", "-T", "-e",
-	    "trace=write,nanosleep,clock_nanosleep"};
+	std::vector<std::string> command = under_strace();
+	command.insert(command.end(), {"-o", trace, "-xx", "-s", "65536",
+	    "-T", "-e", "trace=write,nanosleep,clock_nanosleep"});
+	return command;
 }
 
 Result run_ruvok_traced(const std::string &input, std::string &trace)
 {
 	std::string path = temporary_directory() + "/ruvok-trace-XXXXXX";
 	const int fd = high(mkstemp(path.data()));
-	const std::vector<std::string> command = strace_command(path);
-	std::vector<const char *> argv(command.size());
-	std::transform(command.begin(), command.end(), argv.begin(),
-	    [](const std::string &word) { return word.c_str(); });
-	argv.push_back(RUVOK);
-	argv.push_back(nullptr);
-	Result r = run(argv, input, In::bytes, Out::pipe, no_limit);
+	std::vector<std::string> command = strace_command(path);
+	command.emplace_back(RUVOK);
+	Result r = run(command, input, In::bytes, Out::pipe, no_limit);
 	trace = read_file(fd);
 	close(fd);
 	unlink(path.c_str());

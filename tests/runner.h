@@ -8,12 +8,8 @@
 /* What ruvok finds on standard input. */
 enum class In { bytes, closed, directory };
 
-/*
- * Where ruvok's standard output goes.  A hung-up terminal is a pseudo-
- * terminal whose other end is closed as soon as the choice prompt has come
- * through it; what came through until then is the output.
- */
-enum class Out { captured, full, closed, pipe, hung_up_terminal };
+/* Where ruvok's standard output goes; runner.cpp describes each kind. */
+enum class Out { captured, full, closed, pipe, hung_up_terminal, close_fails };
 
 struct Result {
 	std::string out;
@@ -25,12 +21,21 @@ struct Result {
 constexpr long long no_limit = -1;
 
 /*
- * Runs the built ruvok once as a separate process, with no arguments.
- * file_limit caps the files it writes (RLIMIT_FSIZE, with SIGXFSZ
- * ignored), so that captured output fills up after that many bytes.
+ * Runs the built ruvok once as a separate process, with the given
+ * arguments.  file_limit caps the files it writes (RLIMIT_FSIZE, with
+ * SIGXFSZ ignored), so that captured output fills up after that many
+ * bytes.
  */
 Result run_ruvok(const std::string &input, In in = In::bytes,
-    Out out = Out::captured, long long file_limit = no_limit);
+    Out out = Out::captured, long long file_limit = no_limit,
+    const std::vector<std::string> &args = {});
+
+/*
+ * Whether strace runs here and can inject a failure: it may be missing,
+ * or ptrace may be refused in a container.  Tests that need it skip
+ * without it, and so does a row whose output is Out::close_fails.
+ */
+bool have_strace();
 
 /*
  * The command that runs what follows it under strace, writing to `trace`

@@ -9,6 +9,7 @@
  */
 
 #include <string>
+#include <vector>
 
 namespace screens {
 
@@ -44,37 +45,56 @@ inline std::string menu()
 	return clear + banner + menu_1 + menu_2 + menu_prompt;
 }
 
-/* One frame of the collapse, with the first `shown` menu texts. */
-inline std::string frame(const std::string &label, int shown)
+/*
+ * The four frames of the collapse, each held before the next: the menu
+ * folds from the bottom up under the banner while the status line stays.
+ */
+inline std::vector<std::string> frames(const std::string &label)
 {
-	const std::string lines[] = {menu_1, menu_2, menu_prompt};
-	std::string f = clear + banner;
-	for (int i = 0; i < shown; i++)
-		f += lines[i];
-	return f + status(label);
+	return {
+	    clear + banner + menu_1 + menu_2 + menu_prompt + status(label),
+	    clear + banner + menu_1 + menu_2 + status(label),
+	    clear + banner + menu_1 + status(label),
+	    clear + banner + status(label),
+	};
 }
 
-/* The four frames: the menu folds from the bottom up under the banner. */
 inline std::string collapse(const std::string &label)
 {
-	std::string frames;
-	for (int shown = 3; shown >= 0; shown--)
-		frames += frame(label, shown);
-	return frames;
+	const std::vector<std::string> f = frames(label);
+	return f[0] + f[1] + f[2] + f[3];
 }
+
+/* The screen drawn again once the length has been typed. */
+inline std::string redraw(const Direction &d)
+{
+	return clear + banner + status(d.label);
+}
+
+inline std::string echo(const Direction &d, const std::string &length)
+{
+	return d.from + length + "\n" + rule;
+}
+
+/* Flushed on its own, before the closing rule. */
+inline std::string result_line(const Direction &d, const std::string &result)
+{
+	return d.to + result + "\n";
+}
+
+const std::string closing = rule + "\n";
 
 /* Everything up to the redraw that follows the typed length. */
 inline std::string until_redraw(const Direction &d)
 {
-	return menu() + collapse(d.label) + d.prompt + clear + banner +
-	    status(d.label);
+	return menu() + collapse(d.label) + d.prompt + redraw(d);
 }
 
 inline std::string converted(
     const Direction &d, const std::string &length, const std::string &result)
 {
-	return until_redraw(d) + d.from + length + "\n" + rule + d.to + result +
-	    "\n" + rule + "\n";
+	return until_redraw(d) + echo(d, length) + result_line(d, result) +
+	    closing;
 }
 
 inline std::string length_refused(const Direction &d)
@@ -86,6 +106,23 @@ inline std::string choice_refused(const std::string &label = error_label)
 {
 	return menu() + collapse(label) + invalid_operation;
 }
+
+/* What --help and --version write, and nothing else. */
+const std::string usage = R"(usage: ruvok [--help | --version]
+
+Converts one length between inches and millimeters.  ruvok clears
+the terminal, then reads its answers from standard input: 1 for
+inches to millimeters or 2 for millimeters to inches, then the
+length.
+
+Exit status: 0 when a length was converted, 1 when an answer was
+refused or standard output could not be written.
+
+The manual: man ruvok
+)";
+const std::string version =
+    "ruvok " RUVOK_VERSION "\nCopyright (c) 2026 The ruvok developers; ISC "
+    "licence.\n";
 
 } // namespace screens
 

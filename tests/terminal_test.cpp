@@ -21,6 +21,7 @@
 #include <functional>
 #include <iterator>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -42,8 +43,8 @@ std::string quote(const std::string &s)
 	return q + "'";
 }
 
-/* Runs a shell command and returns what it printed. */
-std::string shell(const std::string &command)
+/* Runs a shell command and returns what it printed, and its wait status. */
+std::string shell(const std::string &command, int *status = nullptr)
 {
 	std::string out;
 	/* tmux is driven through the shell on purpose. */
@@ -55,7 +56,9 @@ std::string shell(const std::string &command)
 	std::size_t n;
 	while ((n = fread(buf, 1, sizeof buf, p)) > 0)
 		out.append(buf, n);
-	pclose(p);
+	const int waited = pclose(p);
+	if (status != nullptr)
+		*status = waited;
 	return out;
 }
 
@@ -99,8 +102,23 @@ class Pane {
 		const std::string command = "seq 40; " + strace + quote(RUVOK) +
 		    "; echo $? >" + quote(dir_ + "/status") +
 		    "; exec sleep 3600";
-		shell(tmux() + " -f /dev/null new-session -d -x 80 -y " +
-		    std::to_string(rows_on_screen) + " " + quote(command));
+		/*
+		 * A tmux that cannot start fails the test now, not at a
+		 * deadline.  tmux 3.3 exits 0 even then, so the session is
+		 * looked for as well.
+		 */
+		int status = 0;
+		std::string said =
+		    shell(tmux() + " -f /dev/null new-session -d -x 80 -y " +
+		            std::to_string(rows_on_screen) + " " + quote(command) +
+		            " 2>&1",
+		        &status);
+		if (status == 0 && said.empty())
+			said = shell(tmux() + " has-session 2>&1", &status);
+		if (status != 0 || !said.empty()) {
+			shell("rm -rf " + quote(dir_));
+			throw std::runtime_error("tmux did not start: " + said);
+		}
 	}
 
 	~Pane()
@@ -311,8 +329,8 @@ std::string traced_run()
  */
 TEST(Collapse, EachFrameIsShownBeforeItsHold)
 {
-	if (shell("command -v strace").empty())
-		GTEST_SKIP() << "strace is not installed";
+	if (!have_strace())
+		GTEST_SKIP() << "strace cannot run here";
 
 	const std::string trace = traced_run();
 	const Timeline t = timeline(trace);
@@ -320,10 +338,11 @@ TEST(Collapse, EachFrameIsShownBeforeItsHold)
 	ASSERT_EQ(t.requested, std::vector<std::string>(3, hold))
 	    << "expected three holds of 20 ms in:\n"
 	    << trace;
-	EXPECT_EQ(t.between[0], menu() + frame(to_mm.label, 3));
-	EXPECT_EQ(t.between[1], frame(to_mm.label, 2));
-	EXPECT_EQ(t.between[2], frame(to_mm.label, 1));
-	EXPECT_EQ(t.between[3].rfind(frame(to_mm.label, 0), 0), 0U)
+	const std::vector<std::string> f = frames(to_mm.label);
+	EXPECT_EQ(t.between[0], menu() + f[0]);
+	EXPECT_EQ(t.between[1], f[1]);
+	EXPECT_EQ(t.between[2], f[2]);
+	EXPECT_EQ(t.between[3].rfind(f[3], 0), 0U)
 	    << "the last frame must follow the third hold at once";
 	EXPECT_GE(t.held, 0.060) << "the collapse holds for at least 60 ms";
 }
@@ -340,8 +359,11 @@ std::vector<std::string> entries(const std::string &path)
 	return names;
 }
 
-/* A test run leaves no server, socket or folder behind, here or in tmux's. */
-TEST(Terminal, LeavesNothingBehind)
+/*
+ * The harness's own test: a pane leaves no server, socket or folder
+ * behind, in its folder or in tmux's.
+ */
+TEST(TmuxPane, LeavesNothingBehind)
 {
 	const char *tmpdir = std::getenv("TMUX_TMPDIR");
 	const std::string tmux_dir =
