@@ -4,6 +4,8 @@
 # the menu collapse's three 20 ms holds and writes one line: wall time,
 # CPU time, peak RSS and instructions, each also as a ratio to the
 # baseline.  GNU units, when installed, is shown beside them as a peer.
+# What it is doing goes to standard error as it goes; the table to
+# standard output.
 #
 # usage: bench/run.sh [RUNS]    (at least 10; 20 by default)
 # needs: cmake, g++, time (for /usr/bin/time), valgrind for instructions
@@ -20,10 +22,14 @@ if [[ ! -x /usr/bin/time ]]; then
 	exit 1
 fi
 
+say() {
+	echo "run.sh: $*" >&2
+}
+
 build=build/bench
-# Optimised as the release preset builds it, with the target's hardening.
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-	-DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DRUVOK_BENCH=ON >/dev/null
+# Built as the release preset builds ruvok, with the baseline beside it.
+say "building ruvok and the baseline in $build"
+cmake --preset release -B "$build" -DRUVOK_BENCH=ON >/dev/null
 cmake --build "$build" >/dev/null
 
 work=$(mktemp -d)
@@ -42,12 +48,14 @@ declare -A wall_med wall_min wall_max cpu rss instr
 measure() {
 	local name=$1 input=$2
 	shift 2
+	say "$name: wall and CPU time, $runs runs"
 	"$build/bench/measure" "$runs" "$input" "$@" >"$work/$name.runs"
 	read -r wall_min[$name] wall_med[$name] wall_max[$name] \
 		< <(cut -d' ' -f1 "$work/$name.runs" | stats)
 	read -r _ cpu[$name] _ < <(cut -d' ' -f2 "$work/$name.runs" | stats)
 
 	local i
+	say "$name: peak RSS, $runs runs"
 	for ((i = 0; i < runs; i++)); do
 		/usr/bin/time -v "$@" <"$input" 2>&1 >/dev/null |
 			awk -F': ' '/Maximum resident set size/ { print $2 }'
@@ -56,6 +64,7 @@ measure() {
 
 	instr[$name]=-
 	if command -v valgrind >/dev/null; then
+		say "$name: instructions, one run under callgrind"
 		instr[$name]=$(valgrind --tool=callgrind \
 			--callgrind-out-file=/dev/null "$@" <"$input" 2>&1 \
 			>/dev/null | awk '/Collected :/ { print $NF }')
@@ -68,6 +77,8 @@ programs=(baseline ruvok)
 if command -v units >/dev/null; then
 	measure units "$work/empty" units -t '3 in' mm
 	programs+=(units)
+else
+	say "GNU units is not installed, so it is left out"
 fi
 
 ratio() {
