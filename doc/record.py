@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: ISC
 """Records a session with ruvok as an asciicast (version 2).
 
-A shell runs in an 80x24 pseudo-terminal; this script types "ruvok", the
+A shell runs in an 80x11 pseudo-terminal; this script types "ruvok", the
 choice 1 and the length 3 into it, each once its prompt is on the screen,
 and writes everything the terminal receives with the time it arrived.
 Nothing is written into the recording but what came through the terminal.
@@ -20,7 +20,9 @@ import sys
 import termios
 import time
 
-WIDTH, HEIGHT = 80, 24
+# The final screen's 10 lines and the shell's prompt below them; the
+# prompt that started ruvok is cleared away with the first screen.
+WIDTH, HEIGHT = 80, 11
 
 # What to wait for on the screen, then what to type, key by key.
 SCRIPT = [

@@ -12,10 +12,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=build/doc
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-	>/dev/null
+cmake --preset release -B "$build" >/dev/null
 cmake --build "$build" --target ruvok >/dev/null
 python3 doc/record.py "$PWD/$build" "$build/ruvok.cast"
+# The picture takes its size from the recording.
 npx --yes svg-term-cli@2.1.1 --in "$build/ruvok.cast" --out doc/ruvok.svg \
-	--window --width 80 --height 24
+	--window
 echo "doc/ruvok.svg made from $build/ruvok.cast"
