@@ -44,8 +44,9 @@ refused or standard output could not be written.
 The manual: man ruvok
 )";
 
-const char version[] = "ruvok " RUVOK_VERSION "\n"
-		       "Copyright (c) 2026 The ruvok developers; ISC licence.\n";
+const char version[] =
+    "ruvok " RUVOK_VERSION "\n"
+    "Copyright (c) 2026 The ruvok developers; ISC licence.\n";
 
 /*
  * Someone asking for help must not lose their screen and scroll-back to a

@@ -202,8 +202,8 @@ const std::vector<Row> rows = {
     {"output_fills_after_result_line", "1\n3\n", until_result_line, 1, efbig,
         In::bytes, Out::captured, size(until_result_line)},
     /* All but the empty line at the end. */
-    {"output_fills_in_last_byte", "1\n3\n", until_result_line + rule, 1,
-        efbig, In::bytes, Out::captured, size(whole_run) - 1},
+    {"output_fills_in_last_byte", "1\n3\n", until_result_line + rule, 1, efbig,
+        In::bytes, Out::captured, size(whole_run) - 1},
     {"output_fits_exactly", "1\n3\n", whole_run, 0, "", In::bytes,
         Out::captured, size(whole_run)},
     /* Everything was written, but closing the output reports it lost. */
@@ -219,10 +219,10 @@ const std::vector<Row> rows = {
      */
     {"help", "1\n3\n", usage, 0, "", In::bytes, Out::captured, no_limit,
         {"--help"}},
-    {"help_short", "1\n3\n", usage, 0, "", In::bytes, Out::captured,
-        no_limit, {"-h"}},
-    {"version", "1\n3\n", version, 0, "", In::bytes, Out::captured,
-        no_limit, {"--version"}},
+    {"help_short", "1\n3\n", usage, 0, "", In::bytes, Out::captured, no_limit,
+        {"-h"}},
+    {"version", "1\n3\n", version, 0, "", In::bytes, Out::captured, no_limit,
+        {"--version"}},
     {"help_output_full", "", "", 1, enospc, In::bytes, Out::full, no_limit,
         {"--help"}},
     {"version_output_closed", "", "", 1,
@@ -271,7 +271,7 @@ TEST(Pipe, ResultLineArrivesBeforeTheEnd)
 		std::string result;
 	};
 	for (const Conversion &c : {Conversion{"1\n3\n", to_mm, "3", "76.2"},
-		 Conversion{"2\n25.4\n", to_in, "25.4", "1"}}) {
+	         Conversion{"2\n25.4\n", to_in, "25.4", "1"}}) {
 		SCOPED_TRACE(c.input);
 		std::string trace;
 		const Result r = run_ruvok_traced(c.input, trace);

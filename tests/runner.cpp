@@ -168,12 +168,12 @@ std::vector<std::string> under_strace()
  * ruvok runs, and reads `child` back once it has ended.
  */
 struct Output {
-	int child = -1;           /* ruvok's descriptor 1, or none: closed */
-	bool read_back = false;   /* child is a file to read when ruvok ends */
-	int live = -1;            /* our end of a pipe or terminal */
-	std::string until;        /* stop reading live once this has come */
-	bool is_input = false;    /* the terminal is ruvok's input as well */
-	std::string path;         /* a named file, removed after the run */
+	int child = -1;         /* ruvok's descriptor 1, or none: closed */
+	bool read_back = false; /* child is a file to read when ruvok ends */
+	int live = -1;          /* our end of a pipe or terminal */
+	std::string until;      /* stop reading live once this has come */
+	bool is_input = false;  /* the terminal is ruvok's input as well */
+	std::string path;       /* a named file, removed after the run */
 	std::vector<std::string> command; /* what runs ruvok */
 };
 
@@ -194,7 +194,7 @@ Output standard_output(Out out)
 		/* No descriptor 1 at all: every write fails with EBADF. */
 		break;
 	case Out::pipe: {
-		/* Read as it comes, as a script reading ruvok's output would. */
+		/* Read as it comes, as a script reading the output would. */
 		const Pipe p = make_pipe();
 		o.live = p.read;
 		o.child = p.write;
@@ -221,8 +221,9 @@ Output standard_output(Out out)
 		o.child = high(mkstemp(o.path.data()));
 		o.read_back = true;
 		o.command = under_strace();
-		o.command.insert(o.command.end(), {"-o", "/dev/null", "-P", o.path,
-		    "-e", "trace=close", "-e", "inject=close:error=EIO"});
+		o.command.insert(o.command.end(),
+		    {"-o", "/dev/null", "-P", o.path, "-e", "trace=close", "-e",
+		        "inject=close:error=EIO"});
 		break;
 	}
 	}
@@ -263,8 +264,8 @@ int wait_for(pid_t pid)
 	                          : 128 + WTERMSIG(wstatus);
 }
 
-Result run(std::vector<std::string> command, const std::string &input,
-    In in, Out out, long long file_limit)
+Result run(std::vector<std::string> command, const std::string &input, In in,
+    Out out, long long file_limit)
 {
 	const Output o = standard_output(out);
 	const int in_fd =
@@ -307,8 +308,8 @@ Result run(std::vector<std::string> command, const std::string &input,
 
 } // namespace
 
-Result run_ruvok(const std::string &input, In in, Out out,
-    long long file_limit, const std::vector<std::string> &args)
+Result run_ruvok(const std::string &input, In in, Out out, long long file_limit,
+    const std::vector<std::string> &args)
 {
 	std::vector<std::string> command = {RUVOK};
 	command.insert(command.end(), args.begin(), args.end());
@@ -319,8 +320,9 @@ bool have_strace()
 {
 	static const bool have = [] {
 		std::vector<std::string> command = under_strace();
-		command.insert(command.end(), {"-o", "/dev/null", "-e",
-		    "inject=close:error=EIO:when=65535", "true"});
+		command.insert(command.end(),
+		    {"-o", "/dev/null", "-e",
+		        "inject=close:error=EIO:when=65535", "true"});
 		return run(command, "", In::closed, Out::closed, no_limit)
 		           .status == 0;
 	}();
@@ -330,8 +332,9 @@ bool have_strace()
 std::vector<std::string> strace_command(const std::string &trace)
 {
 	std::vector<std::string> command = under_strace();
-	command.insert(command.end(), {"-o", trace, "-xx", "-s", "65536",
-	    "-T", "-e", "trace=write,nanosleep,clock_nanosleep"});
+	command.insert(command.end(),
+	    {"-o", trace, "-xx", "-s", "65536", "-T", "-e",
+	        "trace=write,nanosleep,clock_nanosleep"});
 	return command;
 }
 

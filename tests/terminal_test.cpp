@@ -110,8 +110,8 @@ class Pane {
 		int status = 0;
 		std::string said =
 		    shell(tmux() + " -f /dev/null new-session -d -x 80 -y " +
-		            std::to_string(rows_on_screen) + " " + quote(command) +
-		            " 2>&1",
+		            std::to_string(rows_on_screen) + " " +
+		            quote(command) + " 2>&1",
 		        &status);
 		if (status == 0 && said.empty())
 			said = shell(tmux() + " has-session 2>&1", &status);
