@@ -107,15 +107,15 @@ class Pane {
 		 * deadline.  tmux 3.3 exits 0 even then, so the session is
 		 * looked for as well.
 		 */
-		int status = 0;
+		int started = 0;
 		std::string said =
 		    shell(tmux() + " -f /dev/null new-session -d -x 80 -y " +
 		            std::to_string(rows_on_screen) + " " +
 		            quote(command) + " 2>&1",
-		        &status);
-		if (status == 0 && said.empty())
-			said = shell(tmux() + " has-session 2>&1", &status);
-		if (status != 0 || !said.empty()) {
+		        &started);
+		if (started == 0 && said.empty())
+			said = shell(tmux() + " has-session 2>&1", &started);
+		if (started != 0 || !said.empty()) {
 			shell("rm -rf " + quote(dir_));
 			throw std::runtime_error("tmux did not start: " + said);
 		}
