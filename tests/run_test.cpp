@@ -37,6 +37,7 @@ void PrintTo(const Row &row, std::ostream *os)
 const std::string enospc = "ruvok: write error: No space left on device\n";
 const std::string efbig = "ruvok: write error: File too large\n";
 const std::string eio = "ruvok: write error: Input/output error\n";
+const std::string ebadf = "ruvok: write error: Bad file descriptor\n";
 
 /* What a terminal shows of bytes written to it: newlines go out as CR LF. */
 std::string through_terminal(const std::string &bytes)
@@ -182,8 +183,7 @@ const std::vector<Row> rows = {
 
     /* Standard output that cannot be written. */
     {"output_full", "1\n3\n", "", 1, enospc, In::bytes, Out::full},
-    {"output_closed", "1\n3\n", "", 1,
-        "ruvok: write error: Bad file descriptor\n", In::bytes, Out::closed},
+    {"output_closed", "1\n3\n", "", 1, ebadf, In::bytes, Out::closed},
     {"output_full_refused_choice", "7\n", "", 1, enospc, In::bytes, Out::full},
     /* Neither a failing read nor a float underflow hides the cause. */
     {"output_full_input_directory", "", "", 1, enospc, In::directory,
@@ -225,8 +225,7 @@ const std::vector<Row> rows = {
         {"--version"}},
     {"help_output_full", "", "", 1, enospc, In::bytes, Out::full, no_limit,
         {"--help"}},
-    {"version_output_closed", "", "", 1,
-        "ruvok: write error: Bad file descriptor\n", In::bytes, Out::closed,
+    {"version_output_closed", "", "", 1, ebadf, In::bytes, Out::closed,
         no_limit, {"--version"}},
     {"other_arguments_ignored", "1\n3\n", whole_run, 0, "", In::bytes,
         Out::captured, no_limit, {"extra", "args"}},

@@ -40,17 +40,23 @@ int high(int fd)
 	return moved;
 }
 
-std::string temporary_directory()
+/*
+ * A new temporary file named ruvok-<what>-XXXXXX, open for reading and
+ * writing; its name is left in `path` for the caller to remove.
+ */
+int named_file(const std::string &what, std::string &path)
 {
 	const char *dir = std::getenv("TMPDIR");
-	return dir != nullptr ? dir : "/tmp";
+	path = std::string(dir != nullptr ? dir : "/tmp") + "/ruvok-" + what +
+	    "-XXXXXX";
+	return high(mkstemp(path.data()));
 }
 
 /* An unlinked temporary file, so that nothing is left behind. */
 int scratch_file()
 {
-	std::string path = temporary_directory() + "/ruvok-test-XXXXXX";
-	const int fd = high(mkstemp(path.data()));
+	std::string path;
+	const int fd = named_file("test", path);
 	unlink(path.c_str());
 	return fd;
 }
@@ -217,8 +223,7 @@ Output standard_output(Out out)
 		 * may report a lost write only then: strace fails every close
 		 * of a descriptor on that path, and traces nothing else.
 		 */
-		o.path = temporary_directory() + "/ruvok-close-XXXXXX";
-		o.child = high(mkstemp(o.path.data()));
+		o.child = named_file("close", o.path);
 		o.read_back = true;
 		o.command = under_strace();
 		o.command.insert(o.command.end(),
@@ -340,8 +345,8 @@ std::vector<std::string> strace_command(const std::string &trace)
 
 Result run_ruvok_traced(const std::string &input, std::string &trace)
 {
-	std::string path = temporary_directory() + "/ruvok-trace-XXXXXX";
-	const int fd = high(mkstemp(path.data()));
+	std::string path;
+	const int fd = named_file("trace", path);
 	std::vector<std::string> command = strace_command(path);
 	command.emplace_back(RUVOK);
 	Result r = run(command, input, In::bytes, Out::pipe, no_limit);
