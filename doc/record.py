@@ -1,10 +1,11 @@
 # SPDX-License-Identifier: ISC
 """Records a session with ruvok as an asciicast (version 2).
 
-A shell runs in an 80x11 pseudo-terminal; this script types "ruvok", the
-choice 1 and the length 3 into it, each once its prompt is on the screen,
-and writes everything the terminal receives with the time it arrived.
-Nothing is written into the recording but what came through the terminal.
+A shell runs in a pseudo-terminal of WIDTH by HEIGHT; this script types
+"ruvok", the choice 1 and the length 3 into it, each once its prompt is
+on the screen, and writes everything the terminal receives with the time
+it arrived.  Nothing is written into the recording but what came through
+the terminal.
 
 usage: record.py RUVOK_DIRECTORY OUTPUT.cast
 """
