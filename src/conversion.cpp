@@ -136,10 +136,16 @@ namespace {
 /*
  * The result line is flushed as soon as it is complete, so that a script
  * reading a pipe has the answer before the program has finished.
+ *
+ * The length is written as the float that it is.  An x87 unit (i386)
+ * holds a product wider than a float, and a compiler may hand that wider
+ * value on to the output unrounded; a volatile float has to be stored,
+ * and so rounded, before it is read back.
  */
 void write_result(const char *label, float length)
 {
-	std::cout << label << length << '\n';
+	const volatile float rounded = length;
+	std::cout << label << rounded << '\n';
 	flush_output();
 	separator();
 	std::cout << '\n';

@@ -180,7 +180,8 @@ Expected predict(const std::string &input, const Known &known)
 	const std::optional<float> length = reader.length(known);
 	if (!length)
 		return {length_refused(d), 1, true};
-	const float result =
+	/* Rounded to a float as ruvok rounds it: see write_result. */
+	const volatile float result =
 	    *length * (choice == 1 ? per_inch : per_millimeter);
 	return {converted(d, number(*length), number(result)), 0, true};
 }
