@@ -206,9 +206,6 @@ const std::vector<Row> rows = {
         In::bytes, Out::captured, size(whole_run) - 1},
     {"output_fits_exactly", "1\n3\n", whole_run, 0, "", In::bytes,
         Out::captured, size(whole_run)},
-    /* Everything was written, but closing the output reports it lost. */
-    {"output_lost_at_close", "1\n3\n", whole_run, 1, eio, In::bytes,
-        Out::close_fails},
     /* The terminal hangs up once the choice prompt is on it. */
     {"terminal_hangs_up", "", through_terminal(menu()), 1, eio, In::bytes,
         Out::hung_up_terminal},
@@ -235,13 +232,20 @@ const std::vector<Row> rows = {
         no_limit, {"--helpme"}},
 };
 
+/* Rows that run ruvok under strace, which needs ptrace. */
+const std::vector<Row> traced_rows = {
+    /* Everything was written, but closing the output reports it lost. */
+    {"output_lost_at_close", "1\n3\n", whole_run, 1, eio, In::bytes,
+        Out::close_fails},
+};
+
 class Run : public testing::TestWithParam<Row> {};
 
 TEST_P(Run, Row)
 {
 	const Row &row = GetParam();
 	if (row.where == Out::close_fails && !have_strace())
-		GTEST_SKIP() << "strace cannot inject a failed close here";
+		SKIP_TEST("strace cannot inject a failed close here");
 	const Result r =
 	    run_ruvok(row.input, row.in, row.where, row.file_limit, row.args);
 	EXPECT_EQ(r.out, row.out);
@@ -249,20 +253,23 @@ TEST_P(Run, Row)
 	EXPECT_EQ(r.err, row.err);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ruvok, Run, testing::ValuesIn(rows),
-    [](const testing::TestParamInfo<Row> &param) {
-	    return std::string(param.param.name);
-    });
+std::string row_name(const testing::TestParamInfo<Row> &param)
+{
+	return param.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ruvok, Run, testing::ValuesIn(rows), row_name);
+INSTANTIATE_TEST_SUITE_P(Traced, Run, testing::ValuesIn(traced_rows), row_name);
 
 /*
  * A script reading a pipe gets the result line as soon as it is complete:
  * it goes out in a write of its own, ahead of the closing rule.  Each
  * write is one flush: before each read, after the result line, at the end.
  */
-TEST(Pipe, ResultLineArrivesBeforeTheEnd)
+TEST(TracedPipe, ResultLineArrivesBeforeTheEnd)
 {
 	if (!have_strace())
-		GTEST_SKIP() << "strace cannot run here";
+		SKIP_TEST("strace cannot run here");
 	struct Conversion {
 		std::string input;
 		const Direction &d;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: ISC
 #include "runner.h"
 
+#include "command.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -20,22 +22,18 @@
 
 namespace {
 
-[[noreturn]] void fail(const char *what)
-{
-	throw std::system_error(errno, std::generic_category(), what);
-}
-
 /*
  * Keeps the test's own descriptors clear of 0 to 2, which may be free when
  * the test itself runs without standard input, and out of the child.
+ * `what` names the call that made fd, for the error if it failed.
  */
-int high(int fd)
+int high(int fd, const std::string &what)
 {
 	if (fd < 0)
-		fail("open");
+		fail(what);
 	const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
 	if (moved < 0)
-		fail("fcntl");
+		fail("fcntl F_DUPFD_CLOEXEC after " + what);
 	close(fd);
 	return moved;
 }
@@ -46,10 +44,8 @@ int high(int fd)
  */
 int named_file(const std::string &what, std::string &path)
 {
-	const char *dir = std::getenv("TMPDIR");
-	path = std::string(dir != nullptr ? dir : "/tmp") + "/ruvok-" + what +
-	    "-XXXXXX";
-	return high(mkstemp(path.data()));
+	path = temporary_name(what);
+	return high(mkstemp(path.data()), "mkstemp " + path);
 }
 
 /* An unlinked temporary file, so that nothing is left behind. */
@@ -71,7 +67,7 @@ Pipe make_pipe()
 	int fds[2];
 	if (pipe(fds) < 0)
 		fail("pipe");
-	return {high(fds[0]), high(fds[1])};
+	return {high(fds[0], "pipe"), high(fds[1], "pipe")};
 }
 
 void write_all(int fd, const std::string &bytes)
@@ -136,21 +132,22 @@ void place(int fd, int target)
 
 int open_terminal(int &child_side)
 {
-	const int ours = high(posix_openpt(O_RDWR | O_NOCTTY));
+	const int ours = high(posix_openpt(O_RDWR | O_NOCTTY), "posix_openpt");
 	if (grantpt(ours) < 0 || unlockpt(ours) < 0)
 		fail("grantpt");
 	const char *name = ptsname(ours);
 	if (name == nullptr)
 		fail("ptsname");
 	/* Not the test's controlling terminal, so a hang-up sends no signal. */
-	child_side = high(open(name, O_RDWR | O_NOCTTY));
+	child_side =
+	    high(open(name, O_RDWR | O_NOCTTY), "open " + std::string(name));
 	return ours;
 }
 
 int standard_input(const std::string &input, In in)
 {
 	if (in == In::directory)
-		return high(open("/", O_RDONLY | O_DIRECTORY));
+		return high(open("/", O_RDONLY | O_DIRECTORY), "open /");
 	if (in == In::closed)
 		return -1;
 	const int fd = scratch_file();
@@ -194,7 +191,7 @@ Output standard_output(Out out)
 		break;
 	case Out::full:
 		/* Every write fails with ENOSPC. */
-		o.child = high(open("/dev/full", O_WRONLY));
+		o.child = high(open("/dev/full", O_WRONLY), "open /dev/full");
 		break;
 	case Out::closed:
 		/* No descriptor 1 at all: every write fails with EBADF. */
@@ -274,7 +271,7 @@ Result run(std::vector<std::string> command, const std::string &input, In in,
 {
 	const Output o = standard_output(out);
 	const int in_fd =
-	    o.is_input ? high(dup(o.child)) : standard_input(input, in);
+	    o.is_input ? high(dup(o.child), "dup") : standard_input(input, in);
 	/* A pipe, so that a file-size limit leaves the message whole. */
 	const Pipe err = make_pipe();
 
@@ -313,10 +310,27 @@ Result run(std::vector<std::string> command, const std::string &input, In in,
 
 } // namespace
 
+void fail(const std::string &what)
+{
+	throw std::system_error(errno, std::generic_category(), what);
+}
+
+std::string temporary_name(const std::string &what)
+{
+	const char *dir = std::getenv("TMPDIR");
+	return std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") +
+	    "/ruvok-" + what + "-XXXXXX";
+}
+
+std::vector<std::string> ruvok_command()
+{
+	return RUVOK_COMMAND;
+}
+
 Result run_ruvok(const std::string &input, In in, Out out, long long file_limit,
     const std::vector<std::string> &args)
 {
-	std::vector<std::string> command = {RUVOK};
+	std::vector<std::string> command = ruvok_command();
 	command.insert(command.end(), args.begin(), args.end());
 	return run(command, input, in, out, file_limit);
 }
@@ -348,7 +362,8 @@ Result run_ruvok_traced(const std::string &input, std::string &trace)
 	std::string path;
 	const int fd = named_file("trace", path);
 	std::vector<std::string> command = strace_command(path);
-	command.emplace_back(RUVOK);
+	const std::vector<std::string> ruvok = ruvok_command();
+	command.insert(command.end(), ruvok.begin(), ruvok.end());
 	Result r = run(command, input, In::bytes, Out::pipe, no_limit);
 	trace = read_file(fd);
 	close(fd);

@@ -17,6 +17,21 @@ struct Result {
 	int status; /* the exit status, or 128 plus the signal that ended it */
 };
 
+/* The words that start the built ruvok, its path last. */
+std::vector<std::string> ruvok_command();
+
+/*
+ * A pattern for mkstemp or mkdtemp: ruvok-<what>-XXXXXX in $TMPDIR, or in
+ * /tmp where that is unset.
+ */
+std::string temporary_name(const std::string &what);
+
+/*
+ * Throws for a failed call, with errno's text and `what`: the call and the
+ * path it was given.
+ */
+[[noreturn]] void fail(const std::string &what);
+
 /* No limit on the size of the files that ruvok writes. */
 constexpr long long no_limit = -1;
 
@@ -36,6 +51,19 @@ Result run_ruvok(const std::string &input, In in = In::bytes,
  * without it, and so does a row whose output is Out::close_fails.
  */
 bool have_strace();
+
+/*
+ * Skips a test that cannot run here, saying why.  Where every test must
+ * run (RUVOK_REQUIRE_ALL_TESTS, which CI turns on), the test fails
+ * instead, with the same reason.
+ */
+#ifdef RUVOK_REQUIRE_ALL_TESTS
+#define SKIP_TEST(why)                                                         \
+	GTEST_FAIL() << "cannot run here, and RUVOK_REQUIRE_ALL_TESTS is on: " \
+	             << (why)
+#else
+#define SKIP_TEST(why) GTEST_SKIP() << (why)
+#endif
 
 /*
  * The command that runs what follows it under strace, writing to `trace`

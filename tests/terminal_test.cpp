@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +22,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -51,7 +49,7 @@ std::string shell(const std::string &command, int *status = nullptr)
 	// NOLINTNEXTLINE(cert-env33-c)
 	FILE *p = popen(command.c_str(), "r");
 	if (p == nullptr)
-		return out;
+		fail("popen " + command);
 	char buf[4096];
 	std::size_t n;
 	while ((n = fread(buf, 1, sizeof buf, p)) > 0)
@@ -89,35 +87,39 @@ class Pane {
 	 */
 	explicit Pane(bool traced = false)
 	{
-		char path[] = "/tmp/ruvok-tty-XXXXXX";
-		if (mkdtemp(path) == nullptr)
-			throw std::system_error(
-			    errno, std::generic_category(), "mkdtemp");
+		std::string path = temporary_name("tty");
+		if (mkdtemp(path.data()) == nullptr)
+			fail("mkdtemp " + path);
 		dir_ = path;
-		std::string strace;
+		std::string ruvok;
 		if (traced)
 			for (const std::string &word :
 			    strace_command(dir_ + "/trace"))
-				strace += quote(word) + " ";
-		const std::string command = "seq 40; " + strace + quote(RUVOK) +
-		    "; echo $? >" + quote(dir_ + "/status") +
-		    "; exec sleep 3600";
+				ruvok += quote(word) + " ";
+		for (const std::string &word : ruvok_command())
+			ruvok += quote(word) + " ";
+		const std::string command = "seq 40; " + ruvok + "; echo $? >" +
+		    quote(dir_ + "/status") + "; exec sleep 3600";
 		/*
-		 * A tmux that cannot start fails the test now, not at a
-		 * deadline.  tmux 3.3 exits 0 even then, so the session is
-		 * looked for as well.
+		 * tmux hands the command to the user's login shell, which
+		 * need not be a POSIX one, so the pane gets /bin/sh.  A tmux
+		 * that cannot start fails the test now, not at a deadline.
+		 * tmux 3.3 exits 0 even then, so the session is looked for as
+		 * well.
 		 */
 		int started = 0;
-		std::string said =
-		    shell(tmux() + " -f /dev/null new-session -d -x 80 -y " +
-		            std::to_string(rows_on_screen) + " " +
-		            quote(command) + " 2>&1",
-		        &started);
+		std::string said = shell(tmux() +
+		        " -f /dev/null start-server \\; set-option -g "
+		        "default-shell /bin/sh \\; new-session -d -x 80 -y " +
+		        std::to_string(rows_on_screen) + " " + quote(command) +
+		        " 2>&1",
+		    &started);
 		if (started == 0 && said.empty())
 			said = shell(tmux() + " has-session 2>&1", &started);
 		if (started != 0 || !said.empty()) {
 			shell("rm -rf " + quote(dir_));
-			throw std::runtime_error("tmux did not start: " + said);
+			throw std::runtime_error(
+			    "tmux did not start in " + dir_ + ": " + said);
 		}
 	}
 
@@ -264,6 +266,14 @@ const std::vector<Row> rows = {
         banner + status(error_label) + invalid_operation, 1},
     {"end_at_length", {choose_1, {"Enter inches:", {"C-d"}}},
         banner + status(to_mm.label) + invalid_length, 1},
+    /*
+     * The line ends right after the exponent letter, and the terminal
+     * stays open: the length is refused at once, without waiting for
+     * another line.
+     */
+    {"bare_exponent_refused_at_once",
+        {choose_1, {"Enter inches:", {"3e", "Enter"}}},
+        banner + status(to_mm.label) + invalid_length, 1},
 };
 
 class Terminal : public testing::TestWithParam<Row> {};
@@ -327,10 +337,10 @@ std::string traced_run()
  * its hold begins, which only line buffering with a newline at the end of
  * every frame gives.  The trace shows what reached the terminal and when.
  */
-TEST(Collapse, EachFrameIsShownBeforeItsHold)
+TEST(TracedCollapse, EachFrameIsShownBeforeItsHold)
 {
 	if (!have_strace())
-		GTEST_SKIP() << "strace cannot run here";
+		SKIP_TEST("strace cannot run here");
 
 	const std::string trace = traced_run();
 	const Timeline t = timeline(trace);
