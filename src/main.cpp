@@ -31,7 +31,7 @@ int finish(int status)
 }
 
 /* What --help and --version write; each ends the run at once. */
-const char usage[] = R"(usage: ruvok [--help | --version]
+const char usage[] = R"(usage: ruvok [-h | --help | --version]
 
 Converts one length between inches and millimeters.  ruvok clears
 the terminal, then reads its answers from standard input: 1 for
@@ -51,7 +51,7 @@ const char version[] =
 /*
  * Someone asking for help must not lose their screen and scroll-back to a
  * run they did not want, so these are answered before anything is drawn.
- * Other arguments are ignored, as they always were.
+ * Other arguments are ignored.
  */
 const char *answer_to(const char *option)
 {

@@ -108,7 +108,7 @@ inline std::string choice_refused(const std::string &label = error_label)
 }
 
 /* What --help and --version write, and nothing else. */
-const std::string usage = R"(usage: ruvok [--help | --version]
+const std::string usage = R"(usage: ruvok [-h | --help | --version]
 
 Converts one length between inches and millimeters.  ruvok clears
 the terminal, then reads its answers from standard input: 1 for
