@@ -95,8 +95,6 @@ bool read_length(float &length)
 	}
 	while (is_blank(c))
 		c = in->snextc();
-	if (c == end)
-		std::cin.setstate(std::ios::eofbit);
 	if (c != '\n' && c != end)
 		return false;
 

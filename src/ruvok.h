@@ -29,10 +29,9 @@ void collapse_millimeters();
 void conversion_millimeters_per_inch();
 void conversion_inches_per_millimeter();
 /*
- * Prompt for a length and read it.  A length that cannot be read (no
- * number, the end of input, more than blanks after it on its line, or a
- * number beyond single precision) leaves the length as it was and std::cin
- * failed, which is how main learns that there is nothing to convert.
+ * Prompt for a length and read it.  A length that read_length in
+ * conversion.cpp refuses leaves the length as it was and std::cin failed,
+ * which is how main learns that there is nothing to convert.
  */
 void get_inches();
 void get_millimeters();

@@ -57,8 +57,9 @@ void flush_output()
  * exit status whatever the run did.  The descriptor itself is closed and
  * checked, because some file systems report a lost write only then.  The
  * FILE stays open, since the C++ runtime still flushes cout through it at
- * exit; by then its buffer is empty, or holds what a failed write left,
- * which goes nowhere.
+ * exit.  By then its buffer is empty, or holds what a failed write left;
+ * that write fails again on the closed descriptor, since nothing is opened
+ * after this that could take its number.
  */
 bool close_output()
 {
