@@ -6,17 +6,23 @@
 # baseline.  GNU units, when installed, is shown beside them as a peer.
 # What it is doing goes to standard error as it goes; the table to
 # standard output.
-#
-# usage: bench/run.sh [RUNS]    (at least 10; 20 by default)
-# needs: cmake, g++, time (for /usr/bin/time), valgrind for instructions
+# needs: cmake, ninja, g++, time (for /usr/bin/time), valgrind for
+# instructions
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-runs=${1:-20}
-if ((runs < 10)); then
-	echo "run.sh: at least 10 runs, not $runs" >&2
+# Also what a wrong count is answered with.
+usage="usage: bench/run.sh [RUNS]    (at least 10; 20 by default)"
+if (($# > 1)); then
+	echo "$usage" >&2
 	exit 2
 fi
+runs=${1:-20}
+if [[ ! $runs =~ ^[0-9]+$ ]] || ((10#$runs < 10)); then
+	echo "$usage" >&2
+	exit 2
+fi
+runs=$((10#$runs))
 if [[ ! -x /usr/bin/time ]]; then
 	echo "run.sh: /usr/bin/time is missing (Debian package time)" >&2
 	exit 1
