@@ -7,7 +7,7 @@
 # text as text.
 #
 # usage: doc/record.sh
-# needs: cmake, a C++ compiler, python3, Node.js and npm
+# needs: cmake, ninja, a C++ compiler, python3, Node.js and npm
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
