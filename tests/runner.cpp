@@ -348,12 +348,14 @@ bool have_strace()
 	return have;
 }
 
-std::vector<std::string> strace_command(const std::string &trace)
+std::vector<std::string> traced_ruvok_command(const std::string &trace)
 {
 	std::vector<std::string> command = under_strace();
 	command.insert(command.end(),
 	    {"-o", trace, "-xx", "-s", "65536", "-T", "-e",
 	        "trace=write,nanosleep,clock_nanosleep"});
+	const std::vector<std::string> ruvok = ruvok_command();
+	command.insert(command.end(), ruvok.begin(), ruvok.end());
 	return command;
 }
 
@@ -361,10 +363,8 @@ Result run_ruvok_traced(const std::string &input, std::string &trace)
 {
 	std::string path;
 	const int fd = named_file("trace", path);
-	std::vector<std::string> command = strace_command(path);
-	const std::vector<std::string> ruvok = ruvok_command();
-	command.insert(command.end(), ruvok.begin(), ruvok.end());
-	Result r = run(command, input, In::bytes, Out::pipe, no_limit);
+	Result r = run(
+	    traced_ruvok_command(path), input, In::bytes, Out::pipe, no_limit);
 	trace = read_file(fd);
 	close(fd);
 	unlink(path.c_str());

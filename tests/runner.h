@@ -22,7 +22,7 @@ std::vector<std::string> ruvok_command();
 
 /*
  * A pattern for mkstemp or mkdtemp: ruvok-<what>-XXXXXX in $TMPDIR, or in
- * /tmp where that is unset.
+ * /tmp where that is unset or empty.
  */
 std::string temporary_name(const std::string &what);
 
@@ -66,13 +66,13 @@ bool have_strace();
 #endif
 
 /*
- * The command that runs what follows it under strace, writing to `trace`
+ * The words that start the built ruvok under strace, writing to `trace`
  * the calls that parse_trace reads: write, nanosleep and clock_nanosleep,
  * with bytes in \x escapes and the time each call took.
  */
-std::vector<std::string> strace_command(const std::string &trace);
+std::vector<std::string> traced_ruvok_command(const std::string &trace);
 
-/* Runs ruvok under strace_command with standard output on a pipe. */
+/* Runs traced_ruvok_command with standard output on a pipe. */
 Result run_ruvok_traced(const std::string &input, std::string &trace);
 
 /* One system call of a trace: a write to standard output, or a hold. */

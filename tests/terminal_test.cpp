@@ -92,11 +92,9 @@ class Pane {
 			fail("mkdtemp " + path);
 		dir_ = path;
 		std::string ruvok;
-		if (traced)
-			for (const std::string &word :
-			    strace_command(dir_ + "/trace"))
-				ruvok += quote(word) + " ";
-		for (const std::string &word : ruvok_command())
+		for (const std::string &word : traced
+		        ? traced_ruvok_command(dir_ + "/trace")
+		        : ruvok_command())
 			ruvok += quote(word) + " ";
 		const std::string command = "seq 40; " + ruvok + "; echo $? >" +
 		    quote(dir_ + "/status") + "; exec sleep 3600";
