@@ -209,6 +209,9 @@ const std::vector<Row> rows = {
     /* The terminal hangs up once the choice prompt is on it. */
     {"terminal_hangs_up", "", through_terminal(menu()), 1, eio, In::bytes,
         Out::hung_up_terminal},
+    /* Everything was written, but closing the output reports it lost. */
+    {"output_lost_at_close", "1\n3\n", whole_run, 1, eio, In::bytes,
+        Out::close_fails},
 
     /*
      * Help and version answer before anything is drawn or read; any other
@@ -232,20 +235,13 @@ const std::vector<Row> rows = {
         no_limit, {"--helpme"}},
 };
 
-/* Rows that run ruvok under strace, which needs ptrace. */
-const std::vector<Row> traced_rows = {
-    /* Everything was written, but closing the output reports it lost. */
-    {"output_lost_at_close", "1\n3\n", whole_run, 1, eio, In::bytes,
-        Out::close_fails},
-};
-
 class Run : public testing::TestWithParam<Row> {};
 
 TEST_P(Run, Row)
 {
 	const Row &row = GetParam();
-	if (row.where == Out::close_fails && !have_strace())
-		SKIP_TEST("strace cannot inject a failed close here");
+	if (row.where == Out::close_fails && !no_strace().empty())
+		SKIP_TEST(no_strace());
 	const Result r =
 	    run_ruvok(row.input, row.in, row.where, row.file_limit, row.args);
 	EXPECT_EQ(r.out, row.out);
@@ -259,7 +255,6 @@ std::string row_name(const testing::TestParamInfo<Row> &param)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ruvok, Run, testing::ValuesIn(rows), row_name);
-INSTANTIATE_TEST_SUITE_P(Traced, Run, testing::ValuesIn(traced_rows), row_name);
 
 /*
  * A script reading a pipe gets the result line as soon as it is complete:
@@ -268,8 +263,8 @@ INSTANTIATE_TEST_SUITE_P(Traced, Run, testing::ValuesIn(traced_rows), row_name);
  */
 TEST(TracedPipe, ResultLineArrivesBeforeTheEnd)
 {
-	if (!have_strace())
-		SKIP_TEST("strace cannot run here");
+	if (!no_strace().empty())
+		SKIP_TEST(no_strace());
 	struct Conversion {
 		std::string input;
 		const Direction &d;

@@ -161,7 +161,7 @@ int standard_input(const std::string &input, In in)
 std::vector<std::string> under_strace()
 {
 	/* LeakSanitizer cannot run under ptrace. */
-	return {"env", "ASAN_OPTIONS=detect_leaks=0", "strace"};
+	return {"env", "ASAN_OPTIONS=detect_leaks=0", RUVOK_STRACE};
 }
 
 /*
@@ -335,17 +335,26 @@ Result run_ruvok(const std::string &input, In in, Out out, long long file_limit,
 	return run(command, input, in, out, file_limit);
 }
 
-bool have_strace()
+std::string no_strace()
 {
-	static const bool have = [] {
+	static const std::string why = []() -> std::string {
+		if (std::string(RUVOK_STRACE).empty())
+			return "strace was not found when configuring";
 		std::vector<std::string> command = under_strace();
 		command.insert(command.end(),
 		    {"-o", "/dev/null", "-e",
 		        "inject=close:error=EIO:when=65535", "true"});
-		return run(command, "", In::closed, Out::closed, no_limit)
-		           .status == 0;
+		if (run(command, "", In::closed, Out::closed, no_limit)
+		        .status != 0)
+			return RUVOK_STRACE " cannot trace here";
+		return "";
 	}();
-	return have;
+	return why;
+}
+
+std::string tmux_program()
+{
+	return RUVOK_TMUX;
 }
 
 std::vector<std::string> traced_ruvok_command(const std::string &trace)

@@ -46,11 +46,15 @@ Result run_ruvok(const std::string &input, In in = In::bytes,
     const std::vector<std::string> &args = {});
 
 /*
- * Whether strace runs here and can inject a failure: it may be missing,
- * or ptrace may be refused in a container.  Tests that need it skip
- * without it, and so does a row whose output is Out::close_fails.
+ * Why strace cannot trace ruvok and inject a failure here, or "" where it
+ * can: configuring may not have found it, or ptrace may be refused in a
+ * container.  Tests that need it skip with this reason, and so does a row
+ * whose output is Out::close_fails.
  */
-bool have_strace();
+std::string no_strace();
+
+/* The tmux that configuring found. */
+std::string tmux_program();
 
 /*
  * Skips a test that cannot run here, saying why.  Where every test must

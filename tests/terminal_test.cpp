@@ -74,6 +74,28 @@ int number(const std::string &text)
 }
 
 /*
+ * Text as the terminal lays it out: a tab reaches the next stop of eight.
+ * tmux hands a tab back as the blanks it stands for up to 3.5, and as a
+ * tab from 3.6 on, so the pane is read through this as well.
+ */
+std::string expand_tabs(const std::string &text)
+{
+	std::string shown;
+	std::size_t column = 0;
+	for (const char c : text) {
+		if (c != '\t') {
+			shown += c;
+			column = c == '\n' ? 0 : column + 1;
+			continue;
+		}
+		do
+			shown += ' ';
+		while (++column % 8 != 0);
+	}
+	return shown;
+}
+
+/*
  * A tmux server of its own, with one pane running ruvok.  Its socket lives
  * in the pane's own folder, so that nothing is left behind in tmux's.
  */
@@ -140,7 +162,7 @@ class Pane {
 
 	std::string screen() const
 	{
-		return shell(tmux() + " capture-pane -p");
+		return expand_tabs(shell(tmux() + " capture-pane -p"));
 	}
 
 	int history() const
@@ -184,35 +206,21 @@ class Pane {
       private:
 	std::string tmux() const
 	{
-		return "tmux -S " + quote(dir_ + "/socket");
+		return quote(tmux_program()) + " -S " +
+		    quote(dir_ + "/socket");
 	}
 
 	std::string dir_;
 };
 
-/* Bytes as the terminal lays them out: tabs reach the next stop of eight. */
+/* The whole pane that the bytes leave, from its top line. */
 std::string as_shown(const std::string &bytes)
 {
-	std::string shown;
-	std::size_t column = 0;
-	int lines = 0;
-	for (const char c : bytes) {
-		if (c == '\t') {
-			do
-				shown += ' ';
-			while (++column % 8 != 0);
-		} else if (c == '\n') {
-			shown += c;
-			column = 0;
-			lines++;
-		} else {
-			shown += c;
-			column++;
-		}
-	}
-	for (; lines < rows_on_screen; lines++)
-		shown += '\n';
-	return shown;
+	const auto lines = std::count(bytes.begin(), bytes.end(), '\n');
+	return expand_tabs(bytes) +
+	    std::string(static_cast<std::size_t>(
+	                    std::max<std::ptrdiff_t>(rows_on_screen - lines, 0)),
+	        '\n');
 }
 
 struct Step {
@@ -337,8 +345,8 @@ std::string traced_run()
  */
 TEST(TracedCollapse, EachFrameIsShownBeforeItsHold)
 {
-	if (!have_strace())
-		SKIP_TEST("strace cannot run here");
+	if (!no_strace().empty())
+		SKIP_TEST(no_strace());
 
 	const std::string trace = traced_run();
 	const Timeline t = timeline(trace);
