@@ -38,6 +38,7 @@ const std::string enospc = "ruvok: write error: No space left on device\n";
 const std::string efbig = "ruvok: write error: File too large\n";
 const std::string eio = "ruvok: write error: Input/output error\n";
 const std::string ebadf = "ruvok: write error: Bad file descriptor\n";
+const std::string eperm = "ruvok: write error: Operation not permitted\n";
 
 /* What a terminal shows of bytes written to it: newlines go out as CR LF. */
 std::string through_terminal(const std::string &bytes)
@@ -212,6 +213,8 @@ const std::vector<Row> rows = {
     /* Everything was written, but closing the output reports it lost. */
     {"output_lost_at_close", "1\n3\n", whole_run, 1, eio, In::bytes,
         Out::close_fails},
+    {"output_write_refused", "1\n3\n", "", 1, eperm, In::bytes,
+        Out::write_refused},
 
     /*
      * Help and version answer before anything is drawn or read; any other
@@ -233,6 +236,13 @@ const std::vector<Row> rows = {
         Out::captured, no_limit, {"-x", "--help"}},
     {"help_misspelt", "1\n3\n", whole_run, 0, "", In::bytes, Out::captured,
         no_limit, {"--helpme"}},
+    /* Arguments that sort before --help, and so catch a sloppy compare. */
+    {"argument_before_help", "1\n3\n", whole_run, 0, "", In::bytes,
+        Out::captured, no_limit, {"--foo"}},
+    {"argument_dash", "1\n3\n", whole_run, 0, "", In::bytes, Out::captured,
+        no_limit, {"-"}},
+    {"argument_empty", "1\n3\n", whole_run, 0, "", In::bytes, Out::captured,
+        no_limit, {""}},
 };
 
 class Run : public testing::TestWithParam<Row> {};
@@ -240,7 +250,9 @@ class Run : public testing::TestWithParam<Row> {};
 TEST_P(Run, Row)
 {
 	const Row &row = GetParam();
-	if (row.where == Out::close_fails && !no_strace().empty())
+	if ((row.where == Out::close_fails ||
+	        row.where == Out::write_refused) &&
+	    !no_strace().empty())
 		SKIP_TEST(no_strace());
 	const Result r =
 	    run_ruvok(row.input, row.in, row.where, row.file_limit, row.args);

@@ -180,6 +180,17 @@ struct Output {
 	std::vector<std::string> command; /* what runs ruvok */
 };
 
+/* A named file on which strace fails every `call` with `error`. */
+void failing_file(Output &o, const std::string &call, const std::string &error)
+{
+	o.child = named_file(call, o.path);
+	o.read_back = true;
+	o.command = under_strace();
+	o.command.insert(o.command.end(),
+	    {"-o", "/dev/null", "-P", o.path, "-e", "trace=" + call, "-e",
+	        "inject=" + call + ":error=" + error});
+}
+
 Output standard_output(Out out)
 {
 	Output o;
@@ -214,20 +225,18 @@ Output standard_output(Out out)
 		o.until = "Choose 1 or 2:\t";
 		o.is_input = true;
 		break;
-	case Out::close_fails: {
+	case Out::close_fails:
 		/*
 		 * A named file whose close fails with EIO, as a file system
 		 * may report a lost write only then: strace fails every close
 		 * of a descriptor on that path, and traces nothing else.
 		 */
-		o.child = named_file("close", o.path);
-		o.read_back = true;
-		o.command = under_strace();
-		o.command.insert(o.command.end(),
-		    {"-o", "/dev/null", "-P", o.path, "-e", "trace=close", "-e",
-		        "inject=close:error=EIO"});
+		failing_file(o, "close", "EIO");
 		break;
-	}
+	case Out::write_refused:
+		/* Every write to the file fails with EPERM, as a seal gives. */
+		failing_file(o, "write", "EPERM");
+		break;
 	}
 	return o;
 }

@@ -9,7 +9,15 @@
 enum class In { bytes, closed, directory };
 
 /* Where ruvok's standard output goes; runner.cpp describes each kind. */
-enum class Out { captured, full, closed, pipe, hung_up_terminal, close_fails };
+enum class Out {
+	captured,
+	full,
+	closed,
+	pipe,
+	hung_up_terminal,
+	close_fails,
+	write_refused
+};
 
 struct Result {
 	std::string out;
@@ -49,7 +57,7 @@ Result run_ruvok(const std::string &input, In in = In::bytes,
  * Why strace cannot trace ruvok and inject a failure here, or "" where it
  * can: configuring may not have found it, or ptrace may be refused in a
  * container.  Tests that need it skip with this reason, and so does a row
- * whose output is Out::close_fails.
+ * whose output is Out::close_fails or Out::write_refused.
  */
 std::string no_strace();
 
