@@ -7,6 +7,7 @@
 #include "runner.h"
 #include "screens.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -247,6 +248,16 @@ const std::vector<Row> rows = {
 
 class Run : public testing::TestWithParam<Row> {};
 
+/* What a row checks, of ruvok or of a stand-in that takes its place. */
+void check(const Row &row, const std::vector<std::string> &command)
+{
+	const Result r = run_program(
+	    command, row.input, row.in, row.where, row.file_limit);
+	EXPECT_EQ(r.out, row.out);
+	EXPECT_EQ(r.status, row.status);
+	EXPECT_EQ(r.err, row.err);
+}
+
 TEST_P(Run, Row)
 {
 	const Row &row = GetParam();
@@ -254,11 +265,9 @@ TEST_P(Run, Row)
 	        row.where == Out::write_refused) &&
 	    !no_strace().empty())
 		SKIP_TEST(no_strace());
-	const Result r =
-	    run_ruvok(row.input, row.in, row.where, row.file_limit, row.args);
-	EXPECT_EQ(r.out, row.out);
-	EXPECT_EQ(r.status, row.status);
-	EXPECT_EQ(r.err, row.err);
+	std::vector<std::string> command = ruvok_command();
+	command.insert(command.end(), row.args.begin(), row.args.end());
+	check(row, command);
 }
 
 std::string row_name(const testing::TestParamInfo<Row> &param)
@@ -267,6 +276,31 @@ std::string row_name(const testing::TestParamInfo<Row> &param)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ruvok, Run, testing::ValuesIn(rows), row_name);
+
+/*
+ * The harness's own guards: each stand-in runs in ruvok's place on the
+ * first row and gets one thing wrong, which the row's checks must report.
+ * The stand-in is a shell script, given the right output as $1.
+ */
+TEST(Harness, ReportsEachFaultOfAStandIn)
+{
+	const Row &row = rows.front();
+	struct Standin {
+		const char *fault;
+		const char *script;
+		const char *check; /* the failing check names this */
+	};
+	for (const Standin &s : {
+	         Standin{"the right output, then death by a signal",
+	             "printf %s \"$1\"; kill -s KILL $$", "r.status"},
+	         Standin{"wrong in the last line alone",
+	             "printf %s \"$1\" | sed '$s/$/x/'", "r.out"},
+	     }) {
+		SCOPED_TRACE(s.fault);
+		EXPECT_NONFATAL_FAILURE(
+		    check(row, {"sh", "-c", s.script, "sh", row.out}), s.check);
+	}
+}
 
 /*
  * A script reading a pipe gets the result line as soon as it is complete:

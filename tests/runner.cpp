@@ -336,6 +336,12 @@ std::vector<std::string> ruvok_command()
 	return RUVOK_COMMAND;
 }
 
+Result run_program(const std::vector<std::string> &command,
+    const std::string &input, In in, Out out, long long file_limit)
+{
+	return run(command, input, in, out, file_limit);
+}
+
 Result run_ruvok(const std::string &input, In in, Out out, long long file_limit,
     const std::vector<std::string> &args)
 {

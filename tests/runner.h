@@ -44,6 +44,13 @@ std::string temporary_name(const std::string &what);
 constexpr long long no_limit = -1;
 
 /*
+ * Runs a command once as a separate process, as run_ruvok runs ruvok: the
+ * harness's own tests put stand-ins in ruvok's place with it.
+ */
+Result run_program(const std::vector<std::string> &command,
+    const std::string &input, In in, Out out, long long file_limit);
+
+/*
  * Runs the built ruvok once as a separate process, with the given
  * arguments.  file_limit caps the files it writes (RLIMIT_FSIZE, with
  * SIGXFSZ ignored), so that captured output fills up after that many

@@ -7,6 +7,7 @@
 #include "runner.h"
 #include "screens.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -31,7 +32,6 @@ namespace {
 
 constexpr int rows_on_screen = 24;
 constexpr auto poll_every = std::chrono::milliseconds(50);
-constexpr auto deadline = std::chrono::seconds(20);
 
 std::string quote(const std::string &s)
 {
@@ -102,45 +102,24 @@ std::string expand_tabs(const std::string &text)
 class Pane {
       public:
 	/*
-	 * The pane is filled past its height before ruvok starts, so that
-	 * there is scroll-back for ruvok to erase.  ruvok's exit status
-	 * lands in a file, and the pane stays open to be read.  A traced
-	 * pane runs ruvok under strace, with the trace in a file beside it.
+	 * A traced pane runs ruvok under strace, with the trace in a file
+	 * beside it.
 	 */
-	explicit Pane(bool traced = false)
+	explicit Pane(bool traced = false) : dir_(make_dir())
 	{
-		std::string path = temporary_name("tty");
-		if (mkdtemp(path.data()) == nullptr)
-			fail("mkdtemp " + path);
-		dir_ = path;
-		std::string ruvok;
-		for (const std::string &word : traced
-		        ? traced_ruvok_command(dir_ + "/trace")
-		        : ruvok_command())
-			ruvok += quote(word) + " ";
-		const std::string command = "seq 40; " + ruvok + "; echo $? >" +
-		    quote(dir_ + "/status") + "; exec sleep 3600";
-		/*
-		 * tmux hands the command to the user's login shell, which
-		 * need not be a POSIX one, so the pane gets /bin/sh.  A tmux
-		 * that cannot start fails the test now, not at a deadline.
-		 * tmux 3.3 exits 0 even then, so the session is looked for as
-		 * well.
-		 */
-		int started = 0;
-		std::string said = shell(tmux() +
-		        " -f /dev/null start-server \\; set-option -g "
-		        "default-shell /bin/sh \\; new-session -d -x 80 -y " +
-		        std::to_string(rows_on_screen) + " " + quote(command) +
-		        " 2>&1",
-		    &started);
-		if (started == 0 && said.empty())
-			said = shell(tmux() + " has-session 2>&1", &started);
-		if (started != 0 || !said.empty()) {
-			shell("rm -rf " + quote(dir_));
-			throw std::runtime_error(
-			    "tmux did not start in " + dir_ + ": " + said);
-		}
+		start(traced ? traced_ruvok_command(dir_ + "/trace")
+		             : ruvok_command());
+	}
+
+	/*
+	 * The harness's own tests run a stand-in in ruvok's place.  It has
+	 * written all it will once it has exited, so a wait on its screen
+	 * gives up sooner.
+	 */
+	explicit Pane(const std::vector<std::string> &standin)
+	    : dir_(make_dir()), deadline_(std::chrono::seconds(2))
+	{
+		start(standin);
 	}
 
 	~Pane()
@@ -151,6 +130,8 @@ class Pane {
 
 	Pane(const Pane &) = delete;
 	Pane &operator=(const Pane &) = delete;
+	Pane(Pane &&) = delete;
+	Pane &operator=(Pane &&) = delete;
 
 	void keys(const std::vector<std::string> &keys) const
 	{
@@ -183,7 +164,7 @@ class Pane {
 	bool wait_for(
 	    const std::function<bool()> &ready, const std::string &what) const
 	{
-		const auto end = std::chrono::steady_clock::now() + deadline;
+		const auto end = std::chrono::steady_clock::now() + deadline_;
 		while (!ready()) {
 			if (std::chrono::steady_clock::now() > end) {
 				ADD_FAILURE() << "gave up waiting for " << what
@@ -204,6 +185,50 @@ class Pane {
 	}
 
       private:
+	static std::string make_dir()
+	{
+		std::string path = temporary_name("tty");
+		if (mkdtemp(path.data()) == nullptr)
+			fail("mkdtemp " + path);
+		return path;
+	}
+
+	/*
+	 * The pane is filled past its height before the program starts, so
+	 * that there is scroll-back for it to erase.  Its exit status lands
+	 * in a file, and the pane stays open to be read.
+	 */
+	void start(const std::vector<std::string> &words) const
+	{
+		std::string program;
+		for (const std::string &word : words)
+			program += quote(word) + " ";
+		const std::string command = "seq 40; " + program +
+		    "; echo $? >" + quote(dir_ + "/status") +
+		    "; exec sleep 3600";
+		/*
+		 * tmux hands the command to the user's login shell, which
+		 * need not be a POSIX one, so the pane gets /bin/sh.  A tmux
+		 * that cannot start fails the test now, not at a deadline.
+		 * tmux 3.3 exits 0 even then, so the session is looked for as
+		 * well.
+		 */
+		int started = 0;
+		std::string said = shell(tmux() +
+		        " -f /dev/null start-server \\; set-option -g "
+		        "default-shell /bin/sh \\; new-session -d -x 80 -y " +
+		        std::to_string(rows_on_screen) + " " + quote(command) +
+		        " 2>&1",
+		    &started);
+		if (started == 0 && said.empty())
+			said = shell(tmux() + " has-session 2>&1", &started);
+		if (started != 0 || !said.empty()) {
+			shell("rm -rf " + quote(dir_));
+			throw std::runtime_error(
+			    "tmux did not start in " + dir_ + ": " + said);
+		}
+	}
+
 	std::string tmux() const
 	{
 		return quote(tmux_program()) + " -S " +
@@ -211,6 +236,7 @@ class Pane {
 	}
 
 	std::string dir_;
+	std::chrono::seconds deadline_ = std::chrono::seconds(20);
 };
 
 /* The whole pane that the bytes leave, from its top line. */
@@ -284,10 +310,9 @@ const std::vector<Row> rows = {
 
 class Terminal : public testing::TestWithParam<Row> {};
 
-TEST_P(Terminal, Row)
+/* What a row checks, of ruvok or of a stand-in that takes its place. */
+void check(const Pane &pane, const Row &row)
 {
-	const Row &row = GetParam();
-	const Pane pane;
 	if (!play(pane, row.steps))
 		return;
 
@@ -299,10 +324,46 @@ TEST_P(Terminal, Row)
 	EXPECT_EQ(pane.history(), 0) << "the scroll-back was not erased";
 }
 
+TEST_P(Terminal, Row)
+{
+	const Pane pane;
+	check(pane, GetParam());
+}
+
 INSTANTIATE_TEST_SUITE_P(Ruvok, Terminal, testing::ValuesIn(rows),
     [](const testing::TestParamInfo<Row> &param) {
 	    return std::string(param.param.name);
     });
+
+/*
+ * The harness's own guards: each stand-in takes ruvok's place on the first
+ * row, writes its final screen at once and gets one thing wrong, which the
+ * row's checks must report.  The stand-in is a shell script, given what it
+ * should write as $1.
+ */
+TEST(Harness, ReportsEachFaultOfAStandIn)
+{
+	Row row = rows.front();
+	row.steps.clear();
+	struct Standin {
+		const char *fault;
+		const char *script;
+		std::string written;
+		const char *check; /* the failing check says this */
+	};
+	for (const Standin &s : {
+	         Standin{"wrong in the last line alone",
+	             "printf %s \"$1\" | sed '$s/$/x/'", clear + row.screen,
+	             "the final screen"},
+	         Standin{"the scroll-back left", "printf %s \"$1\"",
+	             "\33[H\33[2J" + row.screen,
+	             "the scroll-back was not erased"},
+	     }) {
+		SCOPED_TRACE(s.fault);
+		const Pane pane({"sh", "-c", s.script, "sh", s.written});
+		EXPECT_NONFATAL_FAILURE(check(pane, row), s.check);
+	}
+}
 
 /*
  * What a traced run wrote to the terminal between one hold and the next.
