@@ -7,7 +7,7 @@
  * usage: measure RUNS INPUT COMMAND [ARG ...]
  */
 #include <fcntl.h>
-#include <sys/resource.h>
+#include <sys/resource.h> // IWYU pragma: keep (struct rusage, for wait4)
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,7 +19,7 @@ namespace {
 
 long long micros(const timeval &t)
 {
-	return static_cast<long long>(t.tv_sec) * 1000000 + t.tv_usec;
+	return (static_cast<long long>(t.tv_sec) * 1000000) + t.tv_usec;
 }
 
 } // namespace

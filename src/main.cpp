@@ -13,6 +13,7 @@
  */
 #include "ruvok.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>

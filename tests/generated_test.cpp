@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <optional>
@@ -216,7 +217,11 @@ const std::vector<std::string> no_lengths = {"", ".", "+", "-", "e5", "3e",
     "3e+", "+.e1", "inf", "-inf", "nan", "INF", "0x10", "0x1p3", "x", "\x80",
     "\xc3\xa9", std::string(1, '\0')};
 
-/* A float from anywhere in the range, or a few digits after the point. */
+/*
+ * A float from anywhere in the range, or a few digits after the point.
+ * Each draw from rng changes it, which cppcheck does not see.
+ */
+// cppcheck-suppress constParameterReference
 float random_float(std::mt19937_64 &rng)
 {
 	if (rng() % 2 == 0)
@@ -306,10 +311,12 @@ std::string generate(std::mt19937_64 &rng, Known &known)
 	if (!length.empty() && !is_digit(length[0]) && rng() % 3 == 0)
 		separator.clear();
 	/* With no length at all, the tail would be read as the length. */
-	const std::vector<std::string> &tails = length.empty() ? blank_tails
-	    : rng() % 3 == 0                                   ? bad_tails
-	                                                       : good_tails;
-	const std::string &tail = pick(rng, tails);
+	const std::vector<std::string> *tails = &good_tails;
+	if (length.empty())
+		tails = &blank_tails;
+	else if (rng() % 3 == 0)
+		tails = &bad_tails;
+	const std::string &tail = pick(rng, *tails);
 	return pick(rng, leads) +
 	    pick(rng, rng() % 4 == 0 ? bad_choices : good_choices) + separator +
 	    length + tail;

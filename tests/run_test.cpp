@@ -18,6 +18,11 @@ using namespace screens;
 
 namespace {
 
+/*
+ * The {} let a row leave the fields that follow out without a
+ * -Wmissing-field-initializers warning, which clang-tidy does not know.
+ */
+// NOLINTBEGIN(readability-redundant-member-init)
 struct Row {
 	const char *name;
 	std::string input;
@@ -29,6 +34,7 @@ struct Row {
 	long long file_limit = no_limit;
 	std::vector<std::string> args{};
 };
+// NOLINTEND(readability-redundant-member-init)
 
 void PrintTo(const Row &row, std::ostream *os)
 {
@@ -251,8 +257,8 @@ class Run : public testing::TestWithParam<Row> {};
 /* What a row checks, of ruvok or of a stand-in that takes its place. */
 void check(const Row &row, const std::vector<std::string> &command)
 {
-	const Result r = run_program(
-	    command, row.input, row.in, row.where, row.file_limit);
+	const Result r =
+	    run_program(command, row.input, row.in, row.where, row.file_limit);
 	EXPECT_EQ(r.out, row.out);
 	EXPECT_EQ(r.status, row.status);
 	EXPECT_EQ(r.err, row.err);

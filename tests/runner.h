@@ -2,14 +2,15 @@
 #ifndef RUVOK_TEST_RUNNER_H
 #define RUVOK_TEST_RUNNER_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 /* What ruvok finds on standard input. */
-enum class In { bytes, closed, directory };
+enum class In : std::uint8_t { bytes, closed, directory };
 
 /* Where ruvok's standard output goes; runner.cpp describes each kind. */
-enum class Out {
+enum class Out : std::uint8_t {
 	captured,
 	full,
 	closed,

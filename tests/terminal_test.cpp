@@ -19,10 +19,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ios>
 #include <iterator>
+#include <ostream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -62,7 +65,7 @@ std::string shell(const std::string &command, int *status = nullptr)
 
 std::string slurp(const std::string &path)
 {
-	std::ifstream in(path, std::ios::binary);
+	const std::ifstream in(path, std::ios::binary);
 	std::ostringstream s;
 	s << in.rdbuf();
 	return s.str();
@@ -231,8 +234,7 @@ class Pane {
 
 	std::string tmux() const
 	{
-		return quote(tmux_program()) + " -S " +
-		    quote(dir_ + "/socket");
+		return quote(tmux_program()) + " -S " + quote(dir_ + "/socket");
 	}
 
 	std::string dir_;
@@ -243,10 +245,10 @@ class Pane {
 std::string as_shown(const std::string &bytes)
 {
 	const auto lines = std::count(bytes.begin(), bytes.end(), '\n');
-	return expand_tabs(bytes) +
-	    std::string(static_cast<std::size_t>(
-	                    std::max<std::ptrdiff_t>(rows_on_screen - lines, 0)),
-	        '\n');
+	std::string shown = expand_tabs(bytes);
+	for (auto n = lines; n < rows_on_screen; n++)
+		shown += '\n';
+	return shown;
 }
 
 struct Step {
@@ -269,12 +271,14 @@ void PrintTo(const Row &row, std::ostream *os)
 /* Types each step once its text is on the screen, then waits for the exit. */
 bool play(const Pane &pane, const std::vector<Step> &steps)
 {
-	for (const Step &step : steps) {
+	const auto type = [&](const Step &step) {
 		if (!pane.wait_for_text(step.wait_for))
 			return false;
 		pane.keys(step.keys);
-	}
-	return pane.wait_for([&] { return pane.finished(); }, "ruvok to exit");
+		return true;
+	};
+	return std::all_of(steps.begin(), steps.end(), type) &&
+	    pane.wait_for([&] { return pane.finished(); }, "ruvok to exit");
 }
 
 const Step choose_1 = {"Choose 1 or 2:", {"1", "Enter"}};
