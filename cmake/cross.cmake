@@ -2,8 +2,9 @@
 # Builds for another Debian architecture with Debian's cross compiler for
 # it, and runs what is built there under qemu-user, or on this machine's
 # own processor where it runs that architecture's programs.  The tests put
-# the same words in front of ruvok too.  RUVOK_TARGET names the target as Debian's compiler
-# packages do: aarch64-linux-gnu, s390x-linux-gnu, i686-linux-gnu.
+# the same words in front of ruvok too.  RUVOK_TARGET names the target as
+# Debian's compiler packages do: aarch64-linux-gnu, s390x-linux-gnu,
+# i686-linux-gnu.
 #
 # usage: cmake --toolchain cmake/cross.cmake -DRUVOK_TARGET=<triplet>
 if(NOT RUVOK_TARGET)

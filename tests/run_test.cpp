@@ -267,9 +267,7 @@ void check(const Row &row, const std::vector<std::string> &command)
 TEST_P(Run, Row)
 {
 	const Row &row = GetParam();
-	if ((row.where == Out::close_fails ||
-	        row.where == Out::write_refused) &&
-	    !no_strace().empty())
+	if (needs_strace(row.where) && !no_strace().empty())
 		SKIP_TEST(no_strace());
 	std::vector<std::string> command = ruvok_command();
 	command.insert(command.end(), row.args.begin(), row.args.end());

@@ -368,6 +368,11 @@ std::string no_strace()
 	return why;
 }
 
+bool needs_strace(Out out)
+{
+	return out == Out::close_fails || out == Out::write_refused;
+}
+
 std::string tmux_program()
 {
 	return RUVOK_TMUX;

@@ -65,9 +65,12 @@ Result run_ruvok(const std::string &input, In in = In::bytes,
  * Why strace cannot trace ruvok and inject a failure here, or "" where it
  * can: configuring may not have found it, or ptrace may be refused in a
  * container.  Tests that need it skip with this reason, and so does a row
- * whose output is Out::close_fails or Out::write_refused.
+ * whose output needs_strace.
  */
 std::string no_strace();
+
+/* Whether this kind of output is made by running ruvok under strace. */
+bool needs_strace(Out out);
 
 /* The tmux that configuring found. */
 std::string tmux_program();
