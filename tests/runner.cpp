@@ -343,12 +343,9 @@ Result run_program(const std::vector<std::string> &command,
 	return run(command, input, in, out, file_limit);
 }
 
-Result run_ruvok(const std::string &input, In in, Out out, long long file_limit,
-    const std::vector<std::string> &args)
+Result run_ruvok(const std::string &input)
 {
-	std::vector<std::string> command = ruvok_command();
-	command.insert(command.end(), args.begin(), args.end());
-	return run(command, input, in, out, file_limit);
+	return run(ruvok_command(), input, In::bytes, Out::captured, no_limit);
 }
 
 std::string no_strace()

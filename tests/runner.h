@@ -45,21 +45,16 @@ std::string temporary_name(const std::string &what);
 constexpr long long no_limit = -1;
 
 /*
- * Runs a command once as a separate process, as run_ruvok runs ruvok: the
- * harness's own tests put stand-ins in ruvok's place with it.
+ * Runs a command once as a separate process, such as ruvok or a stand-in
+ * that the harness's own tests put in its place.  file_limit caps the
+ * files it writes (RLIMIT_FSIZE, with SIGXFSZ ignored), so that captured
+ * output fills up after that many bytes.
  */
 Result run_program(const std::vector<std::string> &command,
     const std::string &input, In in, Out out, long long file_limit);
 
-/*
- * Runs the built ruvok once as a separate process, with the given
- * arguments.  file_limit caps the files it writes (RLIMIT_FSIZE, with
- * SIGXFSZ ignored), so that captured output fills up after that many
- * bytes.
- */
-Result run_ruvok(const std::string &input, In in = In::bytes,
-    Out out = Out::captured, long long file_limit = no_limit,
-    const std::vector<std::string> &args = {});
+/* Runs the built ruvok once on the input, its output captured. */
+Result run_ruvok(const std::string &input);
 
 /*
  * Why strace cannot trace ruvok and inject a failure here, or "" where it
