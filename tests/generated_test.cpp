@@ -360,6 +360,11 @@ std::string last_bytes(const std::string &s)
 	return printable(s.substr(s.size() > 80 ? s.size() - 80 : 0));
 }
 
+bool agrees(const Result &r, const Expected &e)
+{
+	return r.out == e.out && r.status == e.status && r.err.empty();
+}
+
 void report(const std::string &input, const Result &r, const Expected &e)
 {
 	ADD_FAILURE() << "input \"" << printable(input) << "\"\n"
@@ -398,7 +403,7 @@ TEST(Generated, ProgramAgreesWithModel)
 			refused_lengths++;
 		else
 			refused_choices++;
-		if (r.out == e.out && r.status == e.status && r.err.empty())
+		if (agrees(r, e))
 			continue;
 		if (++disagreements <= 5)
 			report(cases[i], r, e);
@@ -412,6 +417,33 @@ TEST(Generated, ProgramAgreesWithModel)
 	EXPECT_GT(converted_runs, 0);
 	EXPECT_GT(refused_lengths, 0);
 	EXPECT_GT(refused_choices, 0);
+}
+
+/*
+ * The harness's own guard: a stand-in that takes ruvok's place on one
+ * input and gets one thing wrong must disagree with the model.  It is a
+ * shell script, given the predicted output as $1.
+ */
+TEST(GeneratedHarness, ReportsEachFaultOfAStandIn)
+{
+	const std::string input = "x\n";
+	const Expected e = predict(input, {});
+	ASSERT_EQ(e.status, 1);
+	struct Standin {
+		const char *fault;
+		const char *script;
+	};
+	for (const Standin &s : {
+	         Standin{"wrong in the last byte alone",
+	             "printf %s \"$1\" | head -c -1; printf x; exit 1"},
+	         Standin{"a word on standard error",
+	             "printf %s \"$1\"; echo stray >&2; exit 1"},
+	     }) {
+		const Result r =
+		    run_program({"sh", "-c", s.script, "sh", e.out}, input,
+		        In::bytes, Out::captured, no_limit);
+		EXPECT_FALSE(agrees(r, e)) << s.fault;
+	}
 }
 
 } // namespace

@@ -286,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(Ruvok, Run, testing::ValuesIn(rows), row_name);
  * first row and gets one thing wrong, which the row's checks must report.
  * The stand-in is a shell script, given the right output as $1.
  */
-TEST(Harness, ReportsEachFaultOfAStandIn)
+TEST(RowHarness, ReportsEachFaultOfAStandIn)
 {
 	const Row &row = rows.front();
 	struct Standin {
@@ -299,11 +299,33 @@ TEST(Harness, ReportsEachFaultOfAStandIn)
 	             "printf %s \"$1\"; kill -s KILL $$", "r.status"},
 	         Standin{"wrong in the last line alone",
 	             "printf %s \"$1\" | sed '$s/$/x/'", "r.out"},
+	         Standin{"a word on standard error",
+	             "printf %s \"$1\"; echo stray >&2", "r.err"},
 	     }) {
 		SCOPED_TRACE(s.fault);
 		EXPECT_NONFATAL_FAILURE(
 		    check(row, {"sh", "-c", s.script, "sh", row.out}), s.check);
 	}
+}
+
+/*
+ * The harness's own guard for the traces below: of everything strace
+ * shows, only the writes to standard output and the holds count.
+ */
+TEST(TraceParser, TakesStandardOutputAndHoldsAlone)
+{
+	const std::vector<Event> events =
+	    parse_trace("write(2, \"\\x65\", 1) = 1 <0.000010>\n"
+	                "write(1, \"\\x6f\\x6b\", 2) = 2 <0.000010>\n"
+	                "write(10, \"\\x78\", 1) = 1 <0.000010>\n"
+	                "clock_nanosleep(CLOCK_REALTIME, 0, {tv_sec=0, "
+	                "tv_nsec=20000000}, NULL) = 0 <0.020125>\n");
+	ASSERT_EQ(events.size(), 2U);
+	EXPECT_FALSE(events[0].hold);
+	EXPECT_EQ(events[0].bytes, "ok");
+	EXPECT_TRUE(events[1].hold);
+	EXPECT_EQ(events[1].requested, "{tv_sec=0, tv_nsec=20000000}");
+	EXPECT_DOUBLE_EQ(events[1].seconds, 0.020125);
 }
 
 /*
