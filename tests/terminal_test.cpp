@@ -10,8 +10,6 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -21,12 +19,14 @@
 #include <functional>
 #include <ios>
 #include <iterator>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace screens;
@@ -35,6 +35,13 @@ namespace {
 
 constexpr int rows_on_screen = 24;
 constexpr auto poll_every = std::chrono::milliseconds(50);
+/* How long a wait for what must happen may take, however loaded the machine. */
+constexpr auto long_wait = std::chrono::seconds(20);
+/*
+ * How long the harness's own tests wait for what must not happen: a
+ * stand-in's wrong screen turning right.
+ */
+constexpr auto short_wait = std::chrono::seconds(2);
 
 std::string quote(const std::string &s)
 {
@@ -98,6 +105,15 @@ std::string expand_tabs(const std::string &text)
 	return shown;
 }
 
+/* A new empty folder named ruvok-<what>-XXXXXX, for the caller to remove. */
+std::string new_folder(const std::string &what)
+{
+	std::string path = temporary_name(what);
+	if (mkdtemp(path.data()) == nullptr)
+		fail("mkdtemp " + path);
+	return path;
+}
+
 /*
  * A tmux server of its own, with one pane running ruvok.  Its socket lives
  * in the pane's own folder, so that nothing is left behind in tmux's.
@@ -108,21 +124,21 @@ class Pane {
 	 * A traced pane runs ruvok under strace, with the trace in a file
 	 * beside it.
 	 */
-	explicit Pane(bool traced = false) : dir_(make_dir())
+	explicit Pane(bool traced = false) : dir_(new_folder("tty"))
 	{
 		start(traced ? traced_ruvok_command(dir_ + "/trace")
 		             : ruvok_command());
 	}
 
 	/*
-	 * The harness's own tests run a stand-in in ruvok's place.  It has
-	 * written all it will once it has exited, so a wait on its screen
-	 * gives up sooner.
+	 * The harness's own tests put a stand-in in ruvok's place, or in
+	 * tmux's: `tmux` holds the words that start it.
 	 */
-	explicit Pane(const std::vector<std::string> &standin)
-	    : dir_(make_dir()), deadline_(std::chrono::seconds(2))
+	Pane(const std::vector<std::string> &program,
+	    std::vector<std::string> tmux)
+	    : dir_(new_folder("tty")), tmux_(std::move(tmux))
 	{
-		start(standin);
+		start(program);
 	}
 
 	~Pane()
@@ -164,10 +180,11 @@ class Pane {
 	std::string trace() const { return slurp(dir_ + "/trace"); }
 
 	/* Polls until ready() holds; false, with the last screen, if never. */
-	bool wait_for(
-	    const std::function<bool()> &ready, const std::string &what) const
+	bool wait_for(const std::function<bool()> &ready,
+	    const std::string &what,
+	    std::chrono::seconds deadline = long_wait) const
 	{
-		const auto end = std::chrono::steady_clock::now() + deadline_;
+		const auto end = std::chrono::steady_clock::now() + deadline;
 		while (!ready()) {
 			if (std::chrono::steady_clock::now() > end) {
 				ADD_FAILURE() << "gave up waiting for " << what
@@ -188,14 +205,6 @@ class Pane {
 	}
 
       private:
-	static std::string make_dir()
-	{
-		std::string path = temporary_name("tty");
-		if (mkdtemp(path.data()) == nullptr)
-			fail("mkdtemp " + path);
-		return path;
-	}
-
 	/*
 	 * The pane is filled past its height before the program starts, so
 	 * that there is scroll-back for it to erase.  Its exit status lands
@@ -234,11 +243,14 @@ class Pane {
 
 	std::string tmux() const
 	{
-		return quote(tmux_program()) + " -S " + quote(dir_ + "/socket");
+		std::string command;
+		for (const std::string &word : tmux_)
+			command += quote(word) + " ";
+		return command + "-S " + quote(dir_ + "/socket");
 	}
 
 	std::string dir_;
-	std::chrono::seconds deadline_ = std::chrono::seconds(20);
+	std::vector<std::string> tmux_ = {tmux_program()};
 };
 
 /* The whole pane that the bytes leave, from its top line. */
@@ -314,8 +326,12 @@ const std::vector<Row> rows = {
 
 class Terminal : public testing::TestWithParam<Row> {};
 
-/* What a row checks, of ruvok or of a stand-in that takes its place. */
-void check(const Pane &pane, const Row &row)
+/*
+ * What a row checks, of ruvok or of a stand-in that takes its place; a
+ * stand-in whose screen is wrong is given screen_wait to show it.
+ */
+void check(const Pane &pane, const Row &row,
+    std::chrono::seconds screen_wait = long_wait)
 {
 	if (!play(pane, row.steps))
 		return;
@@ -323,7 +339,7 @@ void check(const Pane &pane, const Row &row)
 	/* tmux may still be reading the last of the output. */
 	const std::string want = as_shown(row.screen);
 	(void)pane.wait_for([&] { return pane.screen() == want; },
-	    "the final screen:\n" + want);
+	    "the final screen:\n" + want, screen_wait);
 	EXPECT_EQ(pane.status(), row.status);
 	EXPECT_EQ(pane.history(), 0) << "the scroll-back was not erased";
 }
@@ -345,7 +361,7 @@ INSTANTIATE_TEST_SUITE_P(Ruvok, Terminal, testing::ValuesIn(rows),
  * row's checks must report.  The stand-in is a shell script, given what it
  * should write as $1.
  */
-TEST(Harness, ReportsEachFaultOfAStandIn)
+TEST(PaneHarness, ReportsEachFaultOfAStandIn)
 {
 	Row row = rows.front();
 	row.steps.clear();
@@ -354,19 +370,35 @@ TEST(Harness, ReportsEachFaultOfAStandIn)
 		const char *script;
 		std::string written;
 		const char *check; /* the failing check says this */
+		std::chrono::seconds screen_wait;
 	};
 	for (const Standin &s : {
 	         Standin{"wrong in the last line alone",
 	             "printf %s \"$1\" | sed '$s/$/x/'", clear + row.screen,
-	             "the final screen"},
+	             "the final screen", short_wait},
 	         Standin{"the scroll-back left", "printf %s \"$1\"",
 	             "\33[H\33[2J" + row.screen,
-	             "the scroll-back was not erased"},
+	             "the scroll-back was not erased", long_wait},
 	     }) {
 		SCOPED_TRACE(s.fault);
-		const Pane pane({"sh", "-c", s.script, "sh", s.written});
-		EXPECT_NONFATAL_FAILURE(check(pane, row), s.check);
+		const Pane pane(
+		    {"sh", "-c", s.script, "sh", s.written}, {tmux_program()});
+		EXPECT_NONFATAL_FAILURE(
+		    check(pane, row, s.screen_wait), s.check);
 	}
+}
+
+/*
+ * The harness's own guard for the pane reader: a tmux that hands tabs back
+ * wherever blanks reach a tab stop, as 3.6 on does, shows ruvok's screens
+ * as they are.
+ */
+TEST(PaneHarness, ReadsATmuxThatHandsTabsBack)
+{
+	const Pane pane(ruvok_command(),
+	    {"bash", "-o", "pipefail", "-c", "\"$0\" \"$@\" | unexpand -a",
+	        tmux_program()});
+	check(pane, rows.front());
 }
 
 /*
@@ -441,16 +473,50 @@ std::vector<std::string> entries(const std::string &path)
 }
 
 /*
+ * While it lives, TMUX_TMPDIR names a new empty folder, where a tmux that
+ * is given no socket of its own makes one; other tmux servers of the
+ * same user keep to theirs.
+ */
+class OwnTmuxFolder {
+      public:
+	OwnTmuxFolder() : path_(new_folder("tmux"))
+	{
+		const char *was = std::getenv("TMUX_TMPDIR");
+		if (was != nullptr)
+			was_ = was;
+		if (setenv("TMUX_TMPDIR", path_.c_str(), 1) < 0)
+			fail("setenv TMUX_TMPDIR");
+	}
+
+	~OwnTmuxFolder()
+	{
+		if (was_)
+			(void)setenv("TMUX_TMPDIR", was_->c_str(), 1);
+		else
+			(void)unsetenv("TMUX_TMPDIR");
+		std::error_code ignored;
+		std::filesystem::remove_all(path_, ignored);
+	}
+
+	OwnTmuxFolder(const OwnTmuxFolder &) = delete;
+	OwnTmuxFolder &operator=(const OwnTmuxFolder &) = delete;
+	OwnTmuxFolder(OwnTmuxFolder &&) = delete;
+	OwnTmuxFolder &operator=(OwnTmuxFolder &&) = delete;
+
+	const std::string &path() const { return path_; }
+
+      private:
+	std::string path_;
+	std::optional<std::string> was_;
+};
+
+/*
  * The harness's own test: a pane leaves no server, socket or folder
  * behind, in its folder or in tmux's.
  */
 TEST(TmuxPane, LeavesNothingBehind)
 {
-	const char *tmpdir = std::getenv("TMUX_TMPDIR");
-	const std::string tmux_dir =
-	    std::string(tmpdir != nullptr ? tmpdir : "/tmp") + "/tmux-" +
-	    std::to_string(getuid());
-	const std::vector<std::string> before = entries(tmux_dir);
+	const OwnTmuxFolder tmux_dir;
 	std::string dir;
 	{
 		const Pane pane;
@@ -459,7 +525,8 @@ TEST(TmuxPane, LeavesNothingBehind)
 		EXPECT_FALSE(entries(dir).empty());
 	}
 	EXPECT_TRUE(entries(dir).empty()) << dir << " is still there";
-	EXPECT_EQ(entries(tmux_dir), before) << "in " << tmux_dir;
+	EXPECT_TRUE(entries(tmux_dir.path()).empty())
+	    << "in " << tmux_dir.path();
 }
 
 } // namespace
