@@ -57,9 +57,9 @@ std::string through_terminal(const std::string &bytes)
 }
 
 /* A run of 3 inches, and where its flushes fall. */
-const std::string whole_run = converted(to_mm, "3", "76.2");
+const std::string whole_run = inches_3_run();
 const std::string until_result_line =
-    until_redraw(to_mm) + echo(to_mm, "3") + result_line(to_mm, "76.2");
+    whole_run.substr(0, whole_run.size() - closing.size());
 /* Output that fills up as the second frame of the collapse goes out. */
 const std::string until_second_frame = menu() + frames(to_mm.label)[0];
 
@@ -70,7 +70,7 @@ long long size(const std::string &bytes)
 
 const std::vector<Row> rows = {
     /* The two directions, and the results that show single precision. */
-    {"inches_3", "1\n3\n", converted(to_mm, "3", "76.2"), 0},
+    {"inches_3", "1\n3\n", whole_run, 0},
     {"millimeters_25_4", "2\n25.4\n", converted(to_in, "25.4", "1"), 0},
     {"inches_1", "1\n1\n", converted(to_mm, "1", "25.4"), 0},
     {"inches_0_5", "1\n0.5\n", converted(to_mm, "0.5", "12.7"), 0},
@@ -119,19 +119,19 @@ const std::vector<Row> rows = {
         converted(to_mm, "1", "25.4001"), 0},
 
     /* How the input is read. */
-    {"same_line", "1 3\n", converted(to_mm, "3", "76.2"), 0},
+    {"same_line", "1 3\n", whole_run, 0},
     {"choice_1_5_is_length_0_5", "1.5\n", converted(to_mm, "0.5", "12.7"), 0},
     {"blank_lines_skipped", "\n \t\n2\n\n\n  25.4\n",
         converted(to_in, "25.4", "1"), 0},
     {"no_final_newline", "2\n254", converted(to_in, "254", "10"), 0},
-    {"leading_plus", "+1\n+3\n", converted(to_mm, "3", "76.2"), 0},
-    {"blanks_after_length", "1\n3 \t\v\f \n", converted(to_mm, "3", "76.2"), 0},
-    {"crlf_line", "1\r\n3\r\n", converted(to_mm, "3", "76.2"), 0},
-    {"blanks_then_end", "1\n3  ", converted(to_mm, "3", "76.2"), 0},
-    {"next_line_unread", "1 3\nabc\n", converted(to_mm, "3", "76.2"), 0},
+    {"leading_plus", "+1\n+3\n", whole_run, 0},
+    {"blanks_after_length", "1\n3 \t\v\f \n", whole_run, 0},
+    {"crlf_line", "1\r\n3\r\n", whole_run, 0},
+    {"blanks_then_end", "1\n3  ", whole_run, 0},
+    {"next_line_unread", "1 3\nabc\n", whole_run, 0},
     {"exponent", "2\n2.54E3\n", converted(to_in, "2540", "100"), 0},
     {"point_first", "1\n-.5\n", converted(to_mm, "-0.5", "-12.7"), 0},
-    {"point_last", "1\n3.\n", converted(to_mm, "3", "76.2"), 0},
+    {"point_last", "1\n3.\n", whole_run, 0},
     {"point_before_exponent", "1\n1.e5\n",
         converted(to_mm, "100000", "2.54e+06"), 0},
 
@@ -179,7 +179,7 @@ const std::vector<Row> rows = {
     {"choice_million_digits", std::string(1000000, '1') + "\n",
         choice_refused(), 1},
     {"choice_one_after_million_zeros", std::string(1000000, '0') + "1\n3\n",
-        converted(to_mm, "3", "76.2"), 0},
+        whole_run, 0},
     {"length_millions_of_digits", "1\n" + std::string(5000000, '3') + "\n",
         length_refused(to_mm), 1},
     {"length_millions_of_zero_decimals",
@@ -340,24 +340,26 @@ TEST(TracedPipe, ResultLineArrivesBeforeTheEnd)
 	struct Conversion {
 		std::string input;
 		const Direction &d;
-		std::string length;
-		std::string result;
+		std::string out; /* the whole run */
 	};
-	for (const Conversion &c : {Conversion{"1\n3\n", to_mm, "3", "76.2"},
-	         Conversion{"2\n25.4\n", to_in, "25.4", "1"}}) {
+	for (const Conversion &c : {Conversion{"1\n3\n", to_mm, whole_run},
+	         Conversion{
+	             "2\n25.4\n", to_in, converted(to_in, "25.4", "1")}}) {
 		SCOPED_TRACE(c.input);
 		std::string trace;
 		const Result r = run_ruvok_traced(c.input, trace);
-		ASSERT_EQ(r.out, converted(c.d, c.length, c.result));
+		ASSERT_EQ(r.out, c.out);
 
 		std::vector<std::string> writes;
 		for (const Event &e : parse_trace(trace))
 			if (!e.hold)
 				writes.push_back(e.bytes);
-		const std::vector<std::string> expected = {menu(),
-		    collapse(c.d.label) + c.d.prompt,
-		    redraw(c.d) + echo(c.d, c.length) +
-		        result_line(c.d, c.result),
+		/* The redraw, the echo and the result line lie in between. */
+		const std::string first = menu();
+		const std::string second = collapse(c.d.label) + c.d.prompt;
+		const std::size_t from = first.size() + second.size();
+		const std::vector<std::string> expected = {first, second,
+		    c.out.substr(from, c.out.size() - from - closing.size()),
 		    closing};
 		EXPECT_EQ(writes, expected) << trace;
 	}

@@ -375,6 +375,11 @@ std::string tmux_program()
 	return RUVOK_TMUX;
 }
 
+std::string inches_3_tail()
+{
+	return RUVOK_INCHES_3_TAIL;
+}
+
 std::vector<std::string> traced_ruvok_command(const std::string &trace)
 {
 	std::vector<std::string> command = under_strace();

@@ -71,6 +71,12 @@ bool needs_strace(Out out);
 std::string tmux_program();
 
 /*
+ * How a run on the answers 1 and 3 ends: what tests/inches_3.tail holds,
+ * which CI checks the README's run lines against as well.
+ */
+std::string inches_3_tail();
+
+/*
  * Skips a test that cannot run here, saying why.  Where every test must
  * run (RUVOK_REQUIRE_ALL_TESTS, which CI turns on), the test fails
  * instead, with the same reason.

@@ -8,6 +8,8 @@
  * a run shows up as a failure.
  */
 
+#include "runner.h"
+
 #include <string>
 #include <vector>
 
@@ -95,6 +97,12 @@ inline std::string converted(
 {
 	return until_redraw(d) + echo(d, length) + result_line(d, result) +
 	    closing;
+}
+
+/* A whole run on the answers 1 and 3, which ends as inches_3_tail says. */
+inline std::string inches_3_run()
+{
+	return until_redraw(to_mm) + echo(to_mm, "3") + inches_3_tail();
 }
 
 inline std::string length_refused(const Direction &d)

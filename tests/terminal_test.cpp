@@ -299,9 +299,7 @@ const std::vector<Step> inches_3 = {
 
 const std::vector<Row> rows = {
     {"inches_3", inches_3,
-        banner + status(to_mm.label) + "inches:\t3\n" + rule +
-            "millimeters:\t76.2\n" + rule,
-        0},
+        banner + status(to_mm.label) + echo(to_mm, "3") + inches_3_tail(), 0},
     {"millimeters_25_4",
         {{"Choose 1 or 2:", {"2", "Enter"}},
             {"Enter millimeters:", {"25.4", "Enter"}}},
