@@ -26,7 +26,6 @@
 #include <string>
 #include <system_error>
 #include <thread>
-#include <utility>
 #include <vector>
 
 using namespace screens;
@@ -132,13 +131,17 @@ class Pane {
 
 	/*
 	 * The harness's own tests put a stand-in in ruvok's place, or in
-	 * tmux's: `tmux` holds the words that start it.
+	 * tmux's.
 	 */
-	Pane(const std::vector<std::string> &program,
-	    std::vector<std::string> tmux)
-	    : dir_(new_folder("tty")), tmux_(std::move(tmux))
+	struct Standins {
+		std::vector<std::string> program;
+		std::vector<std::string> tmux;
+	};
+
+	explicit Pane(const Standins &s)
+	    : dir_(new_folder("tty")), tmux_(s.tmux)
 	{
-		start(program);
+		start(s.program);
 	}
 
 	~Pane()
@@ -379,8 +382,8 @@ TEST(PaneHarness, ReportsEachFaultOfAStandIn)
 	             "the scroll-back was not erased", long_wait},
 	     }) {
 		SCOPED_TRACE(s.fault);
-		const Pane pane(
-		    {"sh", "-c", s.script, "sh", s.written}, {tmux_program()});
+		const Pane pane(Pane::Standins{
+		    {"sh", "-c", s.script, "sh", s.written}, {tmux_program()}});
 		EXPECT_NONFATAL_FAILURE(
 		    check(pane, row, s.screen_wait), s.check);
 	}
@@ -393,9 +396,9 @@ TEST(PaneHarness, ReportsEachFaultOfAStandIn)
  */
 TEST(PaneHarness, ReadsATmuxThatHandsTabsBack)
 {
-	const Pane pane(ruvok_command(),
-	    {"bash", "-o", "pipefail", "-c", "\"$0\" \"$@\" | unexpand -a",
-	        tmux_program()});
+	const Pane pane(Pane::Standins{ruvok_command(),
+	    {"bash", "-o", "pipefail", "-c", R"("$0" "$@" | unexpand -a)",
+	        tmux_program()}});
 	check(pane, rows.front());
 }
 
