@@ -50,6 +50,15 @@ std::string quote(const std::string &s)
 	return q + "'";
 }
 
+/* The words as a shell command line, each quoted and followed by a blank. */
+std::string quote(const std::vector<std::string> &words)
+{
+	std::string line;
+	for (const std::string &word : words)
+		line += quote(word) + " ";
+	return line;
+}
+
 /* Runs a shell command and returns what it printed, and its wait status. */
 std::string shell(const std::string &command, int *status = nullptr)
 {
@@ -157,10 +166,7 @@ class Pane {
 
 	void keys(const std::vector<std::string> &keys) const
 	{
-		std::string command = tmux() + " send-keys";
-		for (const std::string &k : keys)
-			command += " " + quote(k);
-		shell(command);
+		shell(tmux() + " send-keys " + quote(keys));
 	}
 
 	std::string screen() const
@@ -215,10 +221,7 @@ class Pane {
 	 */
 	void start(const std::vector<std::string> &words) const
 	{
-		std::string program;
-		for (const std::string &word : words)
-			program += quote(word) + " ";
-		const std::string command = "seq 40; " + program +
+		const std::string command = "seq 40; " + quote(words) +
 		    "; echo $? >" + quote(dir_ + "/status") +
 		    "; exec sleep 3600";
 		/*
@@ -246,10 +249,7 @@ class Pane {
 
 	std::string tmux() const
 	{
-		std::string command;
-		for (const std::string &word : tmux_)
-			command += quote(word) + " ";
-		return command + "-S " + quote(dir_ + "/socket");
+		return quote(tmux_) + "-S " + quote(dir_ + "/socket");
 	}
 
 	std::string dir_;

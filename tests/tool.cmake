@@ -1,16 +1,22 @@
 # SPDX-License-Identifier: ISC
+# Says WHY a test cannot be made here and what is LEFT_OUT without it, or,
+# where all must run (RUVOK_REQUIRE_ALL_TESTS), stops configuring and says
+# what to do: REMEDY, or turn the option off.
+function(ruvok_left_out why remedy left_out)
+	if(RUVOK_REQUIRE_ALL_TESTS)
+		# A leading blank keeps CMake from folding the line.
+		message(FATAL_ERROR " ${why}, and RUVOK_REQUIRE_ALL_TESTS is on: ${remedy}, or turn the option off to go without ${left_out}")
+	endif()
+	message(NOTICE "${why}: ${left_out}")
+endfunction()
+
 # Sets VAR to the program's path, which the tests then run, or says what
-# goes without it: what is left out, or, where all must run
-# (RUVOK_REQUIRE_ALL_TESTS), that configuring stops.
+# goes without it, as ruvok_left_out does.
 function(ruvok_test_tool var program package left_out)
 	find_program(${var} ${program})
 	if(NOT ${var})
-		set(line "${program} not found (Debian package ${package})")
-		if(RUVOK_REQUIRE_ALL_TESTS)
-			# A leading blank keeps CMake from folding the line.
-			message(FATAL_ERROR " ${line}, and RUVOK_REQUIRE_ALL_TESTS is on: install it, or turn the option off to go without ${left_out}")
-		endif()
-		message(NOTICE "${line}: ${left_out}")
+		ruvok_left_out("${program} not found (Debian package ${package})"
+			"install it" "${left_out}")
 	endif()
 endfunction()
 
