@@ -3,8 +3,8 @@
 # it, and runs what is built there under qemu-user, or on this machine's
 # own processor where it runs that architecture's programs.  The tests put
 # the same words in front of ruvok too.  RUVOK_TARGET names the target as
-# Debian's compiler packages do: aarch64-linux-gnu, s390x-linux-gnu,
-# i686-linux-gnu.
+# Debian's compiler packages do, such as aarch64-linux-gnu; the presets
+# that use this file name every architecture that ruvok is tested on.
 #
 # usage: cmake --toolchain cmake/cross.cmake -DRUVOK_TARGET=<triplet>
 if(NOT RUVOK_TARGET)
@@ -26,12 +26,22 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# The machine as qemu-user names it, where its name differs from the
+# triplet's: qemu-i386 for i686, qemu-ppc64le for powerpc64le, and
+# qemu-arm for both 32-bit ARM ABIs (arm-linux-gnueabi, -gnueabihf).
+if(processor MATCHES "^i[3-6]86$")
+	set(machine i386)
+elseif(processor STREQUAL "powerpc64le")
+	set(machine ppc64le)
+else()
+	set(machine ${processor})
+endif()
+
 # An x86_64 processor runs i386 programs itself, with its own x87 unit,
 # which qemu would only imitate.  They are started through the cross
 # root's dynamic loader, which finds the libraries there; where the loader
 # cannot run (a kernel without 32-bit support), qemu serves as elsewhere.
-if(processor MATCHES "^i[3-6]86$" AND
-    CMAKE_HOST_SYSTEM_PROCESSOR STREQUAL "x86_64")
+if(machine STREQUAL "i386" AND CMAKE_HOST_SYSTEM_PROCESSOR STREQUAL "x86_64")
 	set(loader /usr/${RUVOK_TARGET}/lib/ld-linux.so.2)
 	execute_process(COMMAND ${loader} --version
 		RESULT_VARIABLE failed OUTPUT_QUIET ERROR_VARIABLE why)
@@ -43,7 +53,5 @@ if(processor MATCHES "^i[3-6]86$" AND
 	message(STATUS "${loader} cannot run here (${failed}: ${why}); the ${RUVOK_TARGET} programs run under qemu")
 endif()
 
-# qemu names the 32-bit x86 machine i386, whatever the compiler's i686.
-string(REGEX REPLACE "^i[3-6]86$" "i386" machine "${processor}")
 find_program(RUVOK_QEMU qemu-${machine} REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${RUVOK_QEMU} -L /usr/${RUVOK_TARGET})
