@@ -10,7 +10,9 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -280,7 +282,20 @@ std::string row_name(const testing::TestParamInfo<Row> &param)
 	return param.param.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Ruvok, Run, testing::ValuesIn(rows), row_name);
+/* The rows whose output strace makes, or the others. */
+std::vector<Row> rows_traced(bool traced)
+{
+	std::vector<Row> some;
+	std::copy_if(rows.begin(), rows.end(), std::back_inserter(some),
+	    [&](const Row &row) { return needs_strace(row.where) == traced; });
+	return some;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ruvok, Run, testing::ValuesIn(rows_traced(false)), row_name);
+/* The harness's guard finds the tests under strace by this name. */
+INSTANTIATE_TEST_SUITE_P(
+    Traced, Run, testing::ValuesIn(rows_traced(true)), row_name);
 
 /*
  * The harness's own guards: each stand-in runs in ruvok's place on the

@@ -3,6 +3,8 @@
 
 #include "command.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -158,9 +160,27 @@ int standard_input(const std::string &input, In in)
 	return fd;
 }
 
+/*
+ * A test that runs strace says so in its name, by which the harness's
+ * guard finds every such test and runs it where strace cannot trace.
+ */
+void require_traced_name()
+{
+	const testing::TestInfo *const test =
+	    testing::UnitTest::GetInstance()->current_test_info();
+	if (test == nullptr)
+		return;
+	const std::string name =
+	    std::string(test->test_suite_name()) + "." + test->name();
+	if (name.find("Traced") == std::string::npos)
+		ADD_FAILURE()
+		    << name << " runs strace, so Traced must stand in its name";
+}
+
 /* The start of every command that runs ruvok under strace. */
 std::vector<std::string> under_strace()
 {
+	require_traced_name();
 	/* LeakSanitizer cannot run under ptrace. */
 	return {"env", "ASAN_OPTIONS=detect_leaks=0", RUVOK_STRACE};
 }
@@ -350,6 +370,7 @@ Result run_ruvok(const std::string &input)
 
 std::string no_strace()
 {
+	require_traced_name();
 	static const std::string why = []() -> std::string {
 		if (std::string(RUVOK_STRACE).empty())
 			return "strace was not found when configuring";

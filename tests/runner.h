@@ -60,7 +60,8 @@ Result run_ruvok(const std::string &input);
  * Why strace cannot trace ruvok and inject a failure here, or "" where it
  * can: configuring may not have found it, or ptrace may be refused in a
  * container.  Tests that need it skip with this reason, and so does a row
- * whose output needs_strace.
+ * whose output needs_strace.  Each such test has Traced in its name, or
+ * this, and every run under strace, fails it.
  */
 std::string no_strace();
 
