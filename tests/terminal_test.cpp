@@ -169,10 +169,13 @@ class Pane {
 		shell(tmux() + " send-keys " + quote(keys));
 	}
 
-	std::string screen() const
+	/* The pane as tmux hands it back: with tabs, or blanks for them. */
+	std::string raw_screen() const
 	{
-		return expand_tabs(shell(tmux() + " capture-pane -p"));
+		return shell(tmux() + " capture-pane -p");
 	}
+
+	std::string screen() const { return expand_tabs(raw_screen()); }
 
 	int history() const
 	{
@@ -390,16 +393,53 @@ TEST(PaneHarness, ReportsEachFaultOfAStandIn)
 }
 
 /*
+ * Turns every run of blanks that reaches a tab stop into a tab, a single
+ * blank included, as a tmux that hands back the tabs it was given may.
+ */
+const char *const tabs_back = R"(
+{
+	out = ""
+	blanks = 0
+	column = 0
+	for (i = 1; i <= length($0); i++) {
+		c = substr($0, i, 1)
+		if (c == "\t")
+			column += 8 - column % 8
+		else
+			column++
+		if (c == " ") {
+			blanks++
+			if (column % 8 == 0) {
+				out = out "\t"
+				blanks = 0
+			}
+			continue
+		}
+		for (; blanks > 0; blanks--)
+			out = out " "
+		out = out c
+	}
+	for (; blanks > 0; blanks--)
+		out = out " "
+	print out
+})";
+
+/*
  * The harness's own guard for the pane reader: a tmux that hands tabs back
  * wherever blanks reach a tab stop, as 3.6 on does, shows ruvok's screens
- * as they are.
+ * as they are.  The stand-in must really hand tabs back, after more than
+ * one blank and after a single one, or this would prove nothing.
  */
 TEST(PaneHarness, ReadsATmuxThatHandsTabsBack)
 {
 	const Pane pane(Pane::Standins{ruvok_command(),
-	    {"bash", "-o", "pipefail", "-c", R"("$0" "$@" | unexpand -a)",
-	        tmux_program()}});
+	    {"bash", "-o", "pipefail", "-c",
+	        R"(awk=$1; shift; "$0" "$@" | awk "$awk")", tmux_program(),
+	        tabs_back}});
 	check(pane, rows.front());
+	const std::string raw = pane.raw_screen();
+	EXPECT_NE(raw.find("Converting:\tinches"), std::string::npos) << raw;
+	EXPECT_NE(raw.find("inches:\t3\n"), std::string::npos) << raw;
 }
 
 /*
