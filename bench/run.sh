@@ -56,9 +56,9 @@ measure() {
 	shift 2
 	say "$name: wall and CPU time, $runs runs"
 	"$build/bench/measure" "$runs" "$input" "$@" >"$work/$name.runs"
-	read -r wall_min[$name] wall_med[$name] wall_max[$name] \
+	read -r wall_min["$name"] wall_med["$name"] wall_max["$name"] \
 		< <(cut -d' ' -f1 "$work/$name.runs" | stats)
-	read -r _ cpu[$name] _ < <(cut -d' ' -f2 "$work/$name.runs" | stats)
+	read -r _ cpu["$name"] _ < <(cut -d' ' -f2 "$work/$name.runs" | stats)
 
 	local i
 	say "$name: peak RSS, $runs runs"
@@ -66,7 +66,7 @@ measure() {
 		/usr/bin/time -v "$@" <"$input" 2>&1 >/dev/null |
 			awk -F': ' '/Maximum resident set size/ { print $2 }'
 	done >"$work/$name.rss"
-	read -r _ rss[$name] _ < <(stats <"$work/$name.rss")
+	read -r _ rss["$name"] _ < <(stats <"$work/$name.rss")
 
 	instr[$name]=-
 	if command -v valgrind >/dev/null; then

@@ -14,10 +14,14 @@ fi
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
 
-# shellcheck disable=SC2059
-printf "$tail" >"$work/tail"
-# shellcheck disable=SC2059
-printf "$input" | "$valgrind" -q --error-exitcode=99 --leak-check=full \
+# Writes a printf FORMAT of the arguments, as INPUT and TAIL are.
+format() {
+	# shellcheck disable=SC2059 # the format is the argument itself
+	printf "$1"
+}
+
+format "$tail" >"$work/tail"
+format "$input" | "$valgrind" -q --error-exitcode=99 --leak-check=full \
 	--errors-for-leak-kinds=definite,indirect "$ruvok" >"$work/out"
 got=$?
 if [ "$got" -ne "$want" ]; then
