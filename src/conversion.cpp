@@ -43,7 +43,7 @@ constexpr bool is_nearest_float(float f, std::int64_t num, std::int64_t den)
 		k++;
 	}
 	const std::int64_t off =
-	    2 * static_cast<std::int64_t>(f) * den - (num << (k + 1));
+	    (2 * static_cast<std::int64_t>(f) * den) - (num << (k + 1));
 	return (off < 0 ? -off : off) < den;
 }
 
