@@ -176,6 +176,14 @@ row "a workflow left out without one" 3 "'w2' gives no reason" \
 readme "${good[@]}"
 row "a workflow left out and run" 3 "runs the workflow w2, which readme_not_run leaves out" \
 	'readme_not_run=("w2: why"); readme_lint'
+echo "workflow_builds"
+mkdir -p "$fixture/build/w1"
+: >"$fixture/build/w1/CMakeCache.txt"
+row "a workflow that left no build" 3 "the workflow w2 left no build/w2" \
+	'builds=$(workflow_builds)'
+row "a workflow left out needs none" 0 "builds: build/w1" \
+	'readme_not_run=("w2: why"); builds=$(workflow_builds); echo builds: $builds'
+
 presets '{"name":"w1","steps":[{"type":"configure","name":"w1"}]},
  {"name":"w2","steps":[{"type":"configure","name":"other"}]}'
 row "a workflow whose build lies elsewhere" 3 \
