@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: ISC
 /*
- * ruvok in a real terminal: an 80x24 tmux pane that a test types into and
- * reads back, as a person at the keyboard would.  Every wait polls the pane
- * up to a deadline and shows the last screen when it runs out.
+ * ruvok in tmux: an 80x24 pane of a tmux server of its own, on the rows
+ * that every terminal is checked on, and the harness's own tests of the
+ * terminal checks, which a stand-in tmux or a stand-in ruvok must fail.
  */
 #include "runner.h"
 #include "screens.h"
+#include "terminal.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -29,112 +30,23 @@
 #include <vector>
 
 using namespace screens;
+using namespace terminal;
 
 namespace {
-
-constexpr int rows_on_screen = 24;
-constexpr auto poll_every = std::chrono::milliseconds(50);
-/* How long a wait for what must happen may take, however loaded the machine. */
-constexpr auto long_wait = std::chrono::seconds(20);
-/*
- * How long the harness's own tests wait for what must not happen: a
- * stand-in's wrong screen turning right.
- */
-constexpr auto short_wait = std::chrono::seconds(2);
-
-std::string quote(const std::string &s)
-{
-	std::string q = "'";
-	for (const char c : s)
-		q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-	return q + "'";
-}
-
-/* The words as a shell command line, each quoted and followed by a blank. */
-std::string quote(const std::vector<std::string> &words)
-{
-	std::string line;
-	for (const std::string &word : words)
-		line += quote(word) + " ";
-	return line;
-}
-
-/* Runs a shell command and returns what it printed, and its wait status. */
-std::string shell(const std::string &command, int *status = nullptr)
-{
-	std::string out;
-	/* tmux is driven through the shell on purpose. */
-	// NOLINTNEXTLINE(cert-env33-c)
-	FILE *p = popen(command.c_str(), "r");
-	if (p == nullptr)
-		fail("popen " + command);
-	char buf[4096];
-	std::size_t n;
-	while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-		out.append(buf, n);
-	const int waited = pclose(p);
-	if (status != nullptr)
-		*status = waited;
-	return out;
-}
-
-std::string slurp(const std::string &path)
-{
-	const std::ifstream in(path, std::ios::binary);
-	std::ostringstream s;
-	s << in.rdbuf();
-	return s.str();
-}
-
-int number(const std::string &text)
-{
-	return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
-}
-
-/*
- * Text as the terminal lays it out: a tab reaches the next stop of eight.
- * tmux hands a tab back as the blanks it stands for up to 3.5, and as a
- * tab from 3.6 on, so the pane is read through this as well.
- */
-std::string expand_tabs(const std::string &text)
-{
-	std::string shown;
-	std::size_t column = 0;
-	for (const char c : text) {
-		if (c != '\t') {
-			shown += c;
-			column = c == '\n' ? 0 : column + 1;
-			continue;
-		}
-		do
-			shown += ' ';
-		while (++column % 8 != 0);
-	}
-	return shown;
-}
-
-/* A new empty folder named ruvok-<what>-XXXXXX, for the caller to remove. */
-std::string new_folder(const std::string &what)
-{
-	std::string path = temporary_name(what);
-	if (mkdtemp(path.data()) == nullptr)
-		fail("mkdtemp " + path);
-	return path;
-}
 
 /*
  * A tmux server of its own, with one pane running ruvok.  Its socket lives
  * in the pane's own folder, so that nothing is left behind in tmux's.
  */
-class Pane {
+class Pane : public Terminal {
       public:
 	/*
 	 * A traced pane runs ruvok under strace, with the trace in a file
 	 * beside it.
 	 */
-	explicit Pane(bool traced = false) : dir_(new_folder("tty"))
+	explicit Pane(bool traced = false) : Terminal("tty")
 	{
-		start(traced ? traced_ruvok_command(dir_ + "/trace")
+		start(traced ? traced_ruvok_command(dir() + "/trace")
 		             : ruvok_command());
 	}
 
@@ -147,26 +59,37 @@ class Pane {
 		std::vector<std::string> tmux;
 	};
 
-	explicit Pane(const Standins &s)
-	    : dir_(new_folder("tty")), tmux_(s.tmux)
+	explicit Pane(const Standins &s) : Terminal("tty"), tmux_(s.tmux)
 	{
 		start(s.program);
 	}
 
-	~Pane()
-	{
-		shell(tmux() + " kill-server 2>/dev/null");
-		shell("rm -rf " + quote(dir_));
-	}
+	~Pane() override { shell(tmux() + " kill-server 2>/dev/null"); }
 
 	Pane(const Pane &) = delete;
 	Pane &operator=(const Pane &) = delete;
 	Pane(Pane &&) = delete;
 	Pane &operator=(Pane &&) = delete;
 
-	void keys(const std::vector<std::string> &keys) const
+	/* tmux takes Enter and Control-D by name, and the rest as text. */
+	void type(const std::string &keys) const override
 	{
-		shell(tmux() + " send-keys " + quote(keys));
+		std::string text;
+		const auto send = [&](const std::string &words) {
+			shell(tmux() + " send-keys " + words);
+		};
+		for (const char c : keys) {
+			if (c != '\r' && c != '\4') {
+				text += c;
+				continue;
+			}
+			if (!text.empty())
+				send("-l " + quote(text));
+			text.clear();
+			send(c == '\r' ? "Enter" : "C-d");
+		}
+		if (!text.empty())
+			send("-l " + quote(text));
 	}
 
 	/* The pane as tmux hands it back: with tabs, or blanks for them. */
@@ -175,58 +98,26 @@ class Pane {
 		return shell(tmux() + " capture-pane -p");
 	}
 
-	std::string screen() const { return expand_tabs(raw_screen()); }
-
-	int history() const
+	std::optional<std::string> screen() const override
 	{
-		return number(
-		    shell(tmux() + " display-message -p '#{history_size}'"));
+		return raw_screen();
 	}
 
-	const std::string &dir() const { return dir_; }
-
-	bool finished() const { return !slurp(dir_ + "/status").empty(); }
-
-	int status() const { return number(slurp(dir_ + "/status")); }
-
-	std::string trace() const { return slurp(dir_ + "/trace"); }
-
-	/* Polls until ready() holds; false, with the last screen, if never. */
-	bool wait_for(const std::function<bool()> &ready,
-	    const std::string &what,
-	    std::chrono::seconds deadline = long_wait) const
+	std::string everything() const override
 	{
-		const auto end = std::chrono::steady_clock::now() + deadline;
-		while (!ready()) {
-			if (std::chrono::steady_clock::now() > end) {
-				ADD_FAILURE() << "gave up waiting for " << what
-				              << "; the screen was:\n"
-				              << screen();
-				return false;
-			}
-			std::this_thread::sleep_for(poll_every);
-		}
-		return true;
+		return shell(tmux() + " capture-pane -p -S -");
 	}
 
-	bool wait_for_text(const std::string &text) const
+	std::string about() const override
 	{
-		return wait_for(
-		    [&] { return screen().find(text) != std::string::npos; },
-		    "\"" + text + "\"");
+		return shell(quote(tmux_) + "-V");
 	}
+
+	std::string trace() const { return slurp(dir() + "/trace"); }
 
       private:
-	/*
-	 * The pane is filled past its height before the program starts, so
-	 * that there is scroll-back for it to erase.  Its exit status lands
-	 * in a file, and the pane stays open to be read.
-	 */
 	void start(const std::vector<std::string> &words) const
 	{
-		const std::string command = "seq 40; " + quote(words) +
-		    "; echo $? >" + quote(dir_ + "/status") +
-		    "; exec sleep 3600";
 		/*
 		 * tmux hands the command to the user's login shell, which
 		 * need not be a POSIX one, so the pane gets /bin/sh.  A tmux
@@ -237,126 +128,37 @@ class Pane {
 		int started = 0;
 		std::string said = shell(tmux() +
 		        " -f /dev/null start-server \\; set-option -g "
-		        "default-shell /bin/sh \\; new-session -d -x 80 -y " +
-		        std::to_string(rows_on_screen) + " " + quote(command) +
-		        " 2>&1",
+		        "default-shell /bin/sh \\; new-session -d -x " +
+		        std::to_string(columns) + " -y " +
+		        std::to_string(rows_on_screen) + " " +
+		        quote(session(words)) + " 2>&1",
 		    &started);
 		if (started == 0 && said.empty())
 			said = shell(tmux() + " has-session 2>&1", &started);
-		if (started != 0 || !said.empty()) {
-			shell("rm -rf " + quote(dir_));
+		if (started != 0 || !said.empty())
 			throw std::runtime_error(
-			    "tmux did not start in " + dir_ + ": " + said);
-		}
+			    "tmux did not start in " + dir() + ": " + said);
 	}
 
 	std::string tmux() const
 	{
-		return quote(tmux_) + "-S " + quote(dir_ + "/socket");
+		return quote(tmux_) + "-S " + quote(dir() + "/socket");
 	}
 
-	std::string dir_;
 	std::vector<std::string> tmux_ = {tmux_program()};
 };
 
-/* The whole pane that the bytes leave, from its top line. */
-std::string as_shown(const std::string &bytes)
-{
-	const auto lines = std::count(bytes.begin(), bytes.end(), '\n');
-	std::string shown = expand_tabs(bytes);
-	for (auto n = lines; n < rows_on_screen; n++)
-		shown += '\n';
-	return shown;
-}
+class InTmux : public testing::TestWithParam<Row> {};
 
-struct Step {
-	std::string wait_for;
-	std::vector<std::string> keys;
-};
-
-struct Row {
-	const char *name;
-	std::vector<Step> steps;
-	std::string screen; /* what stays on the whole pane afterwards */
-	int status;
-};
-
-void PrintTo(const Row &row, std::ostream *os)
-{
-	*os << row.name;
-}
-
-/* Types each step once its text is on the screen, then waits for the exit. */
-bool play(const Pane &pane, const std::vector<Step> &steps)
-{
-	const auto type = [&](const Step &step) {
-		if (!pane.wait_for_text(step.wait_for))
-			return false;
-		pane.keys(step.keys);
-		return true;
-	};
-	return std::all_of(steps.begin(), steps.end(), type) &&
-	    pane.wait_for([&] { return pane.finished(); }, "ruvok to exit");
-}
-
-const Step choose_1 = {"Choose 1 or 2:", {"1", "Enter"}};
-const std::vector<Step> inches_3 = {
-    choose_1, {"Enter inches:", {"3", "Enter"}}};
-
-const std::vector<Row> rows = {
-    {"inches_3", inches_3,
-        banner + status(to_mm.label) + echo(to_mm, "3") + inches_3_tail(), 0},
-    {"millimeters_25_4",
-        {{"Choose 1 or 2:", {"2", "Enter"}},
-            {"Enter millimeters:", {"25.4", "Enter"}}},
-        banner + status(to_in.label) + "millimeters:\t25.4\n" + rule +
-            "inches:\t1\n" + rule,
-        0},
-    {"choice_0", {{"Choose 1 or 2:", {"0", "Enter"}}},
-        banner + status(error_label) + invalid_operation, 1},
-    {"end_at_choice", {{"Choose 1 or 2:", {"C-d"}}},
-        banner + status(error_label) + invalid_operation, 1},
-    {"end_at_length", {choose_1, {"Enter inches:", {"C-d"}}},
-        banner + status(to_mm.label) + invalid_length, 1},
-    /*
-     * The line ends right after the exponent letter, and the terminal
-     * stays open: the length is refused at once, without waiting for
-     * another line.
-     */
-    {"bare_exponent_refused_at_once",
-        {choose_1, {"Enter inches:", {"3e", "Enter"}}},
-        banner + status(to_mm.label) + invalid_length, 1},
-};
-
-class Terminal : public testing::TestWithParam<Row> {};
-
-/*
- * What a row checks, of ruvok or of a stand-in that takes its place; a
- * stand-in whose screen is wrong is given screen_wait to show it.
- */
-void check(const Pane &pane, const Row &row,
-    std::chrono::seconds screen_wait = long_wait)
-{
-	if (!play(pane, row.steps))
-		return;
-
-	/* tmux may still be reading the last of the output. */
-	const std::string want = as_shown(row.screen);
-	(void)pane.wait_for([&] { return pane.screen() == want; },
-	    "the final screen:\n" + want, screen_wait);
-	EXPECT_EQ(pane.status(), row.status);
-	EXPECT_EQ(pane.history(), 0) << "the scroll-back was not erased";
-}
-
-TEST_P(Terminal, Row)
+TEST_P(InTmux, Row)
 {
 	const Pane pane;
 	check(pane, GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Ruvok, Terminal, testing::ValuesIn(rows),
+INSTANTIATE_TEST_SUITE_P(Ruvok, InTmux, testing::ValuesIn(rows),
     [](const testing::TestParamInfo<Row> &param) {
-	    return std::string(param.param.name);
+	    return row_name(param.param);
     });
 
 /*
@@ -470,7 +272,7 @@ Timeline timeline(const std::string &trace)
 std::string traced_run()
 {
 	const Pane pane(true);
-	if (!play(pane, inches_3))
+	if (!play(pane, rows.front().steps))
 		return "";
 	EXPECT_EQ(pane.status(), 0);
 	return pane.trace();
@@ -562,7 +364,7 @@ TEST(TmuxPane, LeavesNothingBehind)
 	{
 		const Pane pane;
 		dir = pane.dir();
-		ASSERT_TRUE(play(pane, {{"Choose 1 or 2:", {"0", "Enter"}}}));
+		ASSERT_TRUE(play(pane, {{"Choose 1 or 2:", "0\r"}}));
 		EXPECT_FALSE(entries(dir).empty());
 	}
 	EXPECT_TRUE(entries(dir).empty()) << dir << " is still there";

@@ -1,0 +1,358 @@
+// SPDX-License-Identifier: ISC
+#include "terminal.h"
+
+#include "runner.h"
+#include "screens.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <ios>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+using namespace screens;
+
+namespace terminal {
+
+namespace {
+
+constexpr auto poll_every = std::chrono::milliseconds(50);
+
+/* What `seq 40` writes before ruvok starts, which the reading must return. */
+std::string written_before()
+{
+	std::string lines;
+	for (int n = 1; n <= 40; n++)
+		lines += std::to_string(n) + "\n";
+	return lines;
+}
+
+std::vector<std::string> lines_of(const std::string &text)
+{
+	std::vector<std::string> lines;
+	std::istringstream in(text);
+	std::string line;
+	while (std::getline(in, line))
+		lines.push_back(line);
+	return lines;
+}
+
+/*
+ * The rows as a person reads them: tabs laid out, no blanks at the end of
+ * a row, each row ending with a newline.  Emulators differ in those alone.
+ */
+std::vector<std::string> rows_read(const std::string &text)
+{
+	std::vector<std::string> lines = lines_of(expand_tabs(text));
+	for (std::string &line : lines)
+		line.erase(line.find_last_not_of(' ') + 1);
+	return lines;
+}
+
+std::string joined(const std::vector<std::string> &lines)
+{
+	std::string text;
+	for (const std::string &line : lines)
+		text += line + "\n";
+	return text;
+}
+
+/*
+ * What the terminal holds, without the empty lines above and below it.
+ * Some terminals hand back an erased scroll-back as empty lines, and every
+ * one pads its screen with them.
+ */
+std::string held(const std::string &text)
+{
+	std::vector<std::string> lines = rows_read(text);
+	const auto blank = [](const std::string &line) { return line.empty(); };
+	lines.erase(
+	    lines.begin(), std::find_if_not(lines.begin(), lines.end(), blank));
+	while (!lines.empty() && lines.back().empty())
+		lines.pop_back();
+	return joined(lines);
+}
+
+/* The screen as read, exactly its height. */
+std::string full_screen(const std::string &text)
+{
+	std::vector<std::string> lines = rows_read(text);
+	while (lines.size() < static_cast<std::size_t>(rows_on_screen))
+		lines.emplace_back();
+	return joined(lines);
+}
+
+bool wait_for(const Terminal &t, const std::function<bool()> &ready,
+    const std::string &what)
+{
+	if (poll_until(ready, long_wait))
+		return true;
+	ADD_FAILURE() << "gave up waiting for " << what << "\n" << t.shown();
+	return false;
+}
+
+std::string test_name()
+{
+	const testing::TestInfo *info =
+	    testing::UnitTest::GetInstance()->current_test_info();
+	std::string name =
+	    std::string(info->test_suite_name()) + "." + info->name();
+	std::replace(name.begin(), name.end(), '/', '-');
+	return name;
+}
+
+const Step choose_1 = {"Choose 1 or 2:", "1\r"};
+
+/* Whether the screen settles on want; a failure if not. */
+bool screen_is(
+    const Terminal &t, const std::string &want, std::chrono::milliseconds wait)
+{
+	const auto right = [&] {
+		const std::optional<std::string> s = t.screen();
+		return s ? full_screen(*s) == want
+		         : held(t.everything()) == held(want);
+	};
+	/* The terminal may still be reading the last of the output. */
+	if (poll_until(right, wait))
+		return true;
+	ADD_FAILURE() << "the final screen is not\n" << want << t.shown();
+	return false;
+}
+
+/*
+ * Once the screen is right: nothing else in the whole terminal, or, where
+ * the terminal keeps its history, that history from the start of the run.
+ */
+void check_the_rest(const Terminal &t, const std::string &want)
+{
+	const std::string kept = held(t.everything());
+	if (t.keeps_history())
+		EXPECT_EQ(kept.rfind(written_before(), 0), 0U)
+		    << "the history does not keep the run\n"
+		    << t.shown();
+	else
+		EXPECT_EQ(kept, held(want))
+		    << "the scroll-back was not erased, or the whole terminal "
+		       "holds more than the final screen\n"
+		    << t.shown();
+}
+
+/* A picture of the window in the test's folder, for a person to look at. */
+void keep_picture(const Terminal &t)
+{
+	const std::string png =
+	    (std::filesystem::current_path() / (test_name() + ".png")).string();
+	t.snapshot(png);
+	if (std::filesystem::exists(png))
+		std::cout << "A picture of the window: " << png << "\n";
+}
+
+} // namespace
+
+std::string quote(const std::string &s)
+{
+	std::string q = "'";
+	for (const char c : s)
+		q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+	return q + "'";
+}
+
+std::string quote(const std::vector<std::string> &words)
+{
+	std::string line;
+	for (const std::string &word : words)
+		line += quote(word) + " ";
+	return line;
+}
+
+std::string shell(const std::string &command, int *status)
+{
+	std::string out;
+	/* The emulators' own tools are driven through the shell on purpose. */
+	// NOLINTNEXTLINE(cert-env33-c)
+	FILE *p = popen(command.c_str(), "r");
+	if (p == nullptr)
+		fail("popen " + command);
+	char buf[4096];
+	std::size_t n;
+	while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+		out.append(buf, n);
+	const int waited = pclose(p);
+	if (status != nullptr)
+		*status = waited;
+	return out;
+}
+
+std::string slurp(const std::string &path)
+{
+	const std::ifstream in(path, std::ios::binary);
+	std::ostringstream s;
+	s << in.rdbuf();
+	return s.str();
+}
+
+std::string new_folder(const std::string &what)
+{
+	std::string path = temporary_name(what);
+	if (mkdtemp(path.data()) == nullptr)
+		fail("mkdtemp " + path);
+	return path;
+}
+
+std::string expand_tabs(const std::string &text)
+{
+	std::string shown;
+	std::size_t column = 0;
+	for (const char c : text) {
+		if (c != '\t') {
+			shown += c;
+			column = c == '\n' ? 0 : column + 1;
+			continue;
+		}
+		do
+			shown += ' ';
+		while (++column % 8 != 0);
+	}
+	return shown;
+}
+
+bool poll_until(
+    const std::function<bool()> &ready, std::chrono::milliseconds deadline)
+{
+	const auto end = std::chrono::steady_clock::now() + deadline;
+	while (!ready()) {
+		if (std::chrono::steady_clock::now() > end)
+			return false;
+		std::this_thread::sleep_for(poll_every);
+	}
+	return true;
+}
+
+Terminal::Terminal(const std::string &what) : dir_(new_folder(what))
+{
+}
+
+Terminal::~Terminal()
+{
+	std::error_code ignored;
+	std::filesystem::remove_all(dir_, ignored);
+}
+
+std::string Terminal::session(const std::vector<std::string> &program) const
+{
+	return "seq 40; read go; " + quote(program) + "; echo $? >" +
+	    quote(dir_ + "/status") + "; exec sleep 3600";
+}
+
+bool Terminal::finished() const
+{
+	return !slurp(dir_ + "/status").empty();
+}
+
+int Terminal::status() const
+{
+	return static_cast<int>(
+	    std::strtol(slurp(dir_ + "/status").c_str(), nullptr, 10));
+}
+
+std::string Terminal::shown() const
+{
+	const std::optional<std::string> s = screen();
+	std::string name = about();
+	name.erase(name.find_last_not_of(" \n") + 1);
+	return "in " + name + "; the screen was:\n" +
+	    (s ? *s
+	       : "(this terminal cannot read it apart from the "
+	         "scroll-back)\n") +
+	    "and the whole terminal, scroll-back first:\n" + everything();
+}
+
+const std::vector<Row> rows = {
+    {"inches_3", {choose_1, {"Enter inches:", "3\r"}},
+        banner + status(to_mm.label) + echo(to_mm, "3") + inches_3_tail(), 0},
+    {"millimeters_25_4",
+        {{"Choose 1 or 2:", "2\r"}, {"Enter millimeters:", "25.4\r"}},
+        banner + status(to_in.label) + "millimeters:\t25.4\n" + rule +
+            "inches:\t1\n" + rule,
+        0},
+    {"choice_0", {{"Choose 1 or 2:", "0\r"}},
+        banner + status(error_label) + invalid_operation, 1},
+    {"end_at_choice", {{"Choose 1 or 2:", "\4"}},
+        banner + status(error_label) + invalid_operation, 1},
+    {"end_at_length", {choose_1, {"Enter inches:", "\4"}},
+        banner + status(to_mm.label) + invalid_length, 1},
+    /*
+     * The line ends right after the exponent letter, and the terminal
+     * stays open: the length is refused at once, without waiting for
+     * another line.
+     */
+    {"bare_exponent_refused_at_once", {choose_1, {"Enter inches:", "3e\r"}},
+        banner + status(to_mm.label) + invalid_length, 1},
+};
+
+std::string row_name(const Row &row)
+{
+	return row.name;
+}
+
+bool play(const Terminal &t, const std::vector<Step> &steps)
+{
+	/*
+	 * A reading that came back short or empty would let a scroll-back
+	 * that was never erased pass, so it must first return every line.
+	 */
+	const std::string before = written_before();
+	if (!wait_for(
+	        t, [&] { return held(t.everything()) == before; },
+	        "the lines written before ruvok, every one read back:\n" +
+	            before))
+		return false;
+	t.type("\r");
+	const auto type = [&](const Step &step) {
+		const auto on_screen = [&] {
+			return held(t.everything()).find(step.wait_for) !=
+			    std::string::npos;
+		};
+		if (!wait_for(t, on_screen, "\"" + step.wait_for + "\""))
+			return false;
+		t.type(step.keys);
+		return true;
+	};
+	return std::all_of(steps.begin(), steps.end(), type) &&
+	    wait_for(
+	        t, [&] { return t.finished(); }, "ruvok to exit");
+}
+
+void check(
+    const Terminal &t, const Row &row, std::chrono::milliseconds screen_wait)
+{
+	/* Which version ran is told by the run itself. */
+	std::cout << "In " << t.about() << std::endl;
+	if (play(t, row.steps)) {
+		const std::string want = as_shown(row.screen);
+		/* A wrong screen would be reported again as a wrong whole. */
+		if (screen_is(t, want, screen_wait))
+			check_the_rest(t, want);
+		EXPECT_EQ(t.status(), row.status);
+	}
+	if (testing::Test::HasFailure())
+		keep_picture(t);
+}
+
+std::string as_shown(const std::string &bytes)
+{
+	return full_screen(bytes);
+}
+
+void PrintTo(const Row &row, std::ostream *os)
+{
+	*os << row.name;
+}
+
+} // namespace terminal
