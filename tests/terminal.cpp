@@ -125,17 +125,72 @@ bool screen_is(
 	return false;
 }
 
+/* How often the text stands in the whole. */
+std::size_t times(const std::string &whole, const std::string &text)
+{
+	std::size_t n = 0;
+	for (auto at = whole.find(text); at != std::string::npos;
+	     at = whole.find(text, at + 1))
+		n++;
+	return n;
+}
+
+/* Whether a line holds the prompt and, after blanks, the answer typed. */
+bool answered(const std::string &kept, const std::string &prompt,
+    const std::string &typed)
+{
+	for (auto at = kept.find(prompt); at != std::string::npos;
+	     at = kept.find(prompt, at + 1)) {
+		const std::string rest =
+		    kept.substr(at + prompt.size(), kept.find('\n', at) - at);
+		const std::size_t answer = rest.find_first_not_of(' ');
+		if (answer != std::string::npos &&
+		    rest.compare(answer, typed.size() + 1, typed + "\n") == 0)
+			return true;
+	}
+	return false;
+}
+
+/*
+ * A terminal that keeps its history must keep the whole run in it: the
+ * lines written before, the menu, each of the four frames of the fold with
+ * its status line (the last of them may be the final screen), and each
+ * prompt as it was answered.
+ */
+void check_history(const Terminal &t, const Row &row, const std::string &kept)
+{
+	EXPECT_EQ(kept.rfind(written_before(), 0), 0U)
+	    << "the history does not begin with what came before\n"
+	    << t.shown();
+	const std::string shown = expand_tabs(menu_1);
+	EXPECT_NE(kept.find(shown), std::string::npos)
+	    << "the history does not keep the menu\n"
+	    << t.shown();
+	const std::string converting = expand_tabs("Converting:\t");
+	EXPECT_GE(times(kept, converting), 4U)
+	    << "the history does not keep each frame of the fold\n"
+	    << t.shown();
+	for (const Step &step : row.steps) {
+		std::string typed;
+		for (const char c : step.keys)
+			if (c != '\r' && c != '\4')
+				typed += c;
+		EXPECT_TRUE(answered(kept, step.wait_for, typed))
+		    << "the history does not keep \"" << step.wait_for
+		    << "\" answered with \"" << typed << "\"\n"
+		    << t.shown();
+	}
+}
+
 /*
  * Once the screen is right: nothing else in the whole terminal, or, where
- * the terminal keeps its history, that history from the start of the run.
+ * the terminal keeps its history, the run in that history.
  */
-void check_the_rest(const Terminal &t, const std::string &want)
+void check_the_rest(const Terminal &t, const Row &row, const std::string &want)
 {
 	const std::string kept = held(t.everything());
 	if (t.keeps_history())
-		EXPECT_EQ(kept.rfind(written_before(), 0), 0U)
-		    << "the history does not keep the run\n"
-		    << t.shown();
+		check_history(t, row, kept);
 	else
 		EXPECT_EQ(kept, held(want))
 		    << "the scroll-back was not erased, or the whole terminal "
@@ -338,7 +393,7 @@ void check(
 		const std::string want = as_shown(row.screen);
 		/* A wrong screen would be reported again as a wrong whole. */
 		if (screen_is(t, want, screen_wait))
-			check_the_rest(t, want);
+			check_the_rest(t, row, want);
 		EXPECT_EQ(t.status(), row.status);
 	}
 	if (testing::Test::HasFailure())
