@@ -2,7 +2,6 @@
 #include "ruvok.h"
 
 #include <cmath>
-#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <limits>
@@ -21,43 +20,19 @@ void conversion_millimeters_per_inch()
 	mm_conversion = 25.4F;
 }
 
-namespace {
-
-/*
- * Whether f is the float nearest to num/den, for a positive f below 2^24,
- * worked out in integers.  Dividing in long double instead would rest on
- * a type that is a different thing on each architecture, and on ppc64el,
- * whose long double is a pair of doubles, GCC cannot divide it at compile
- * time at all.  Doubling a float is exact, so f is doubled until its 24
- * bits all stand before the point, f = m / 2^k.  It is then the nearest
- * float if it lies less than half a unit of its last place from num/den:
- * |m / 2^k - num / den| < 1 / 2^(k+1), or |2 m den - 2^(k+1) num| < den.
- */
-constexpr bool is_nearest_float(float f, std::int64_t num, std::int64_t den)
-{
-	if (f <= 0 || f >= 0x1p24F)
-		return false;
-	int k = 0;
-	while (f < 0x1p23F) {
-		f *= 2;
-		k++;
-	}
-	const std::int64_t off =
-	    (2 * static_cast<std::int64_t>(f) * den) - (num << (k + 1));
-	return (off < 0 ? -off : off) < den;
-}
-
-} // namespace
-
 /*
  * The float nearest to 1/25.4 is written out rather than computed from
  * mm_conversion, so that the factor does not depend on how a division
  * happens to be rounded.  It is written as the shortest decimal that reads
  * as that float, so a change to any of its digits gives another float,
- * which the check refuses: 1/25.4 is 5/127.
+ * which the check refuses.  The check divides 5 by 127, which is 1/25.4:
+ * both are exact in double and the division is correctly rounded, and
+ * rounding that again to float cannot cross a midpoint between two floats,
+ * since double's 53 bits (or x87's 64) are at least twice float's 24 and
+ * two more.
  */
 constexpr float inches_per_millimeter = 0.03937008F;
-static_assert(is_nearest_float(inches_per_millimeter, 5, 127),
+static_assert(inches_per_millimeter == static_cast<float>(5.0 / 127.0),
     "inches_per_millimeter must be the float nearest to 1/25.4");
 
 void conversion_inches_per_millimeter()
