@@ -345,6 +345,18 @@ TEST(TraceParser, TakesStandardOutputAndHoldsAlone)
 }
 
 /*
+ * The harness's own guard for the rule that a test running strace has
+ * Traced in its name, by which the guard for the traced tests finds them
+ * all: asking for a traced command from a test without it must fail.
+ * Nothing is run, so this needs no strace.
+ */
+TEST(TraceRule, RefusesATestWithoutTheWordInItsName)
+{
+	EXPECT_NONFATAL_FAILURE((void)traced_ruvok_command("/dev/null"),
+	    "runs strace, so Traced must stand in its name");
+}
+
+/*
  * A script reading a pipe gets the result line as soon as it is complete:
  * it goes out in a write of its own, ahead of the closing rule.  Each
  * write is one flush: before each read, after the result line, at the end.
