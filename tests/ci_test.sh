@@ -3,9 +3,11 @@
 # The harness's own guard for CI: the functions of .ci/readme on which
 # CI's verdicts rest, each run as CI runs it (a new bash with .ci/lib and
 # .ci/readme sourced, errexit on) on a small README.md and
-# CMakePresets.json of its own.  Each row gives the code, the status it
-# must end with (3 is a failure that CI reports) and a text that it must
-# say.
+# CMakePresets.json of its own, or on a small build or git tree.  Each row
+# gives the code, the status it must end with (1 is a failure, which CI
+# reports once) and a text that it must say.  A row is a run of its own:
+# it never shares the file in which a CI run that runs these tests keeps
+# whether it has reported a failure.
 # usage: ci_test.sh TOP    (the top of ruvok's source tree)
 set -u
 if (($# != 1)); then
@@ -32,19 +34,22 @@ standin() {
 	chmod +x "$fixture/build/release/ruvok"
 }
 
-# WHAT, the STATUS and a TEXT that CODE, run as CI runs it, must give.
+# WHAT, the STATUS and a TEXT that CODE, run as CI runs it, must give,
+# and a text that it must not, if one is given.
 row() {
-	local what=$1 want=$2 text=$3 code=$4 said status
-	said=$(cd "$fixture" && bash -c '
+	local what=$1 want=$2 text=$3 code=$4 never=${5:-} said status
+	said=$(cd "$fixture" && env -u CI_REPORTED bash -c '
 		set -eEuo pipefail
 		. "$0/.ci/lib"
 		. "$0/.ci/readme"
 		eval "$1"' "$top" "$code" 2>&1)
 	status=$?
-	if [[ $status != "$want" || $said != *"$text"* ]]; then
+	if [[ $status != "$want" || $said != *"$text"* ||
+		(-n $never && $said == *"$never"*) ]]; then
 		echo "$what: status $status, expected $want, and it said:"
 		echo "$said"
 		echo "where it should have said: $text"
+		[[ -z $never ]] || echo "and not: $never"
 		echo
 		fault=1
 	fi
@@ -62,17 +67,23 @@ row "every tag, in order" 0 "tags: first second last" \
 	'echo "tags:" $(readme_tags)'
 row "a block" 0 "<echo 2>" 'echo "<$(readme_command second)>"'
 readme '<!-- ci: build -->' '' '```sh' 'echo taken' '```'
-row "a block a line late" 3 \
-	"README.md: the line after <!-- ci: build --> does not start a fenced block" \
+row "a block a line late" 1 "README.md has no sh block tagged build" \
 	'readme_block build'
+row "a block a line late, in the lint" 1 \
+	"README.md line 3: an sh block with no tag line right above it" 'readme_lint'
 readme '<!-- ci: build -->' '```sh' 'echo taken'
-row "a block not closed" 3 "the block after <!-- ci: build --> is not closed" \
+row "a block not closed" 1 "the sh block of line 2 is not closed" \
 	'readme_block build'
 readme '<!-- ci: build -->' '```sh' '```'
-row "an empty block" 3 "the block after <!-- ci: build --> is empty" \
+row "an empty block" 1 "the sh block tagged build is empty" \
 	'readme_block build'
-row "no such tag" 3 "README.md has no line <!-- ci: other -->" \
+row "no such tag" 1 "README.md has no sh block tagged other" \
 	'readme_block other'
+readme '<!-- ci: a -->' '```sh' 'echo a' '```' '```' '<!-- ci: b -->' \
+	'```sh' 'echo inside another block' '```' '' '<!-- ci: c -->' \
+	'~~~ sh' 'echo c' '~~~' '    ```sh' '' '```bash' 'echo d' '```'
+row "the sh blocks by their fences, and only those" 0 \
+	"blocks: 2 a 12 c." 'echo "blocks:" $(readme_sh_blocks)"."'
 
 echo "readme_starts_ruvok"
 while IFS='|' read -r starts command; do
@@ -109,20 +120,22 @@ echo "run_block"
 readme '<!-- ci: plain -->' '```sh' 'echo made' '```' \
 	'<!-- ci: start -->' '```sh' 'true && build/release/ruvok' '```' \
 	'<!-- ci: broken -->' '```sh' \
-	"echo 'src/main.cpp:1: error: no compiler today' && false && build/release/ruvok" \
-	'```'
+	"echo 'no compiler today' | tr a-z A-Z && false && build/release/ruvok" \
+	'```' '<!-- ci: three -->' '```sh' 'sh -c "exit 3"' '```'
 row "a block that starts nothing" 0 "ran: plain" \
 	'run_block plain; echo "ran: ${ran[*]}"'
 standin "$tail_text"
 row "ruvok ending with the result" 0 "ran: start" \
 	'run_block start; echo "ran: ${ran[*]}"'
 standin "${tail_text/76.2/76.3}"
-row "ruvok ending with another result" 3 \
+row "ruvok ending with another result" 1 \
 	"it did not end with the result of 3 inches" 'run_block start'
-row "a failing build shows its error" 3 "no compiler today" \
+row "a failing build shows what it wrote" 1 "NO COMPILER TODAY" \
 	'run_block broken'
-row "a failing build is reported" 3 "ci: starting: it failed" \
+row "a failing build is reported" 1 "ci: starting: it failed" \
 	'run_block broken'
+row "a block that exits 3 is reported" 1 "ci: README block three: failed:" \
+	'begin "README block three"; run_block three'
 
 echo "json_values"
 printf '%s' '{"a": [1, {"b": "x\"y,z"}],' '"c":{"d":true}}' \
@@ -152,41 +165,164 @@ readme "${good[@]}"
 row "every workflow run once" 0 "" 'readme_lint'
 row "the workflows read from the presets" 0 "w1 w2" \
 	'echo $(workflow_presets)'
-readme "${good[@]}" '<!-- ci: three --> ' '```sh' 'true' '```'
-row "a tag with a trailing blank" 3 "line 13: '<!-- ci: three --> ' looks like a tag" \
+for tag in '<!-- ci: three --> ' '<!--ci: three-->' '<!-- CI: three -->' \
+	'<!-- ci three -->' '<!-- ci= three -->' '<!-- ci - three -->' \
+	'see <!-- ci: three -->'; do
+	readme "${good[@]}" "$tag" '```sh' 'true' '```'
+	row "'$tag' above a block" 1 \
+		"line 14: an sh block with no tag line right above it" 'readme_lint'
+	readme "${good[@]}" "$tag" 'text'
+	row "'$tag' above text" 1 "line 13: '$tag' looks like a tag" 'readme_lint'
+done
+readme "${good[@]}" '<!-- ci: three -->' 'text'
+row "a tag with no block" 1 "line 13: the tag three has no sh block right after it" \
 	'readme_lint'
-readme "${good[@]}" '<!--ci: three-->' '```sh' 'true' '```'
-row "a tag without its blanks" 3 "looks like a tag but is not one" 'readme_lint'
+readme "${good[@]}" '```sh' 'true' '```'
+row "an sh block with no tag" 1 "line 13: an sh block with no tag line" \
+	'readme_lint'
 readme "${good[@]}" "$(block one 'true')"
-row "a tag twice" 3 "the tag one stands twice" 'readme_lint'
+row "a tag twice" 1 "the tag one stands twice" 'readme_lint'
 readme "${good[0]}" "${good[1]}" '```sh' 'cmake --workflow --preset w2' '```'
-row "a block that lost its tag" 3 \
-	"the workflow preset w2 is run by 0 README blocks" 'readme_lint'
+row "a block that lost its tag" 1 "an sh block with no tag line" 'readme_lint'
+readme "${good[0]}" "${good[1]}"
+row "a workflow that no block runs" 1 \
+	"no README block runs the workflow preset w2" 'readme_lint'
 readme "${good[@]}" "$(block three 'cmake --workflow --preset w2')"
-row "a workflow run twice" 3 "the workflow preset w2 is run by 2" 'readme_lint'
+row "a workflow run by two blocks" 0 "" 'readme_lint'
 readme "${good[@]}" "$(block three 'cmake --workflow --preset w3')"
-row "a workflow that is not there" 3 \
+row "a workflow that is not there" 1 \
 	"README block three runs the workflow w3, which CMakePresets.json does not have" \
 	'readme_lint'
 readme "${good[0]}" "${good[1]}"
 row "a workflow left out, with the reason" 0 "" \
 	'readme_not_run=("w2: it needs a machine that CI has not"); readme_lint'
-row "a workflow left out without one" 3 "'w2' gives no reason" \
+row "a workflow left out without one" 1 "readme_not_run: 'w2' gives no reason" \
 	'readme_not_run=(w2); readme_lint'
+row "a workflow left out with a blank reason" 1 "'w2:  ' gives no reason" \
+	'readme_not_run=("w2:  "); readme_lint'
+row "a workflow left out twice" 1 "readme_not_run: w2 stands twice" \
+	'readme_not_run=("w2: why" "w2: why again"); readme_lint'
 readme "${good[@]}"
-row "a workflow left out and run" 3 "runs the workflow w2, which readme_not_run leaves out" \
+row "a workflow left out and run" 1 "runs the workflow w2, which readme_not_run leaves out" \
 	'readme_not_run=("w2: why"); readme_lint'
+row "a block left out, with the reason" 0 "runs: one no" \
+	'readme_blocks_not_run=("two: why"); readme_lint
+	echo runs: one $(runs_block two && echo yes || echo no)'
+row "a block left out that is not there" 1 \
+	"readme_blocks_not_run: three is not among quickstart-test one two" \
+	'readme_blocks_not_run=("three: why"); readme_lint'
+printf '{"version":6,"include":["more.json"],"workflowPresets":[%s]}\n' \
+	"$two" >"$fixture/CMakePresets.json"
+row "an included presets file" 1 "CMakePresets.json includes more.json" \
+	'readme_lint'
+presets "$two"
+: >"$fixture/CMakeUserPresets.json"
+row "a user's presets file" 1 "CMakeUserPresets.json: CI reads CMakePresets.json alone" \
+	'readme_lint'
+rm "$fixture/CMakeUserPresets.json"
+printf '{"version":6,"testPresets":[{"name":"t"},{"name":"test","filter":%s}],"workflowPresets":[%s]}\n' \
+	'{"include":{"name":"^x"}}' "$two" >"$fixture/CMakePresets.json"
+row "a test preset that filters" 1 "the test preset test has a filter" \
+	'readme_lint'
+# Eleven workflows, so that the last has an index of two digits.
+many=""
+for n in 0 1 2 3 4 5 6 7 8 9; do
+	many+="{\"name\":\"v$n\",\"steps\":[{\"type\":\"configure\",\"name\":\"v$n\"}]},"
+done
+presets "$many"'{"name":"w","steps":[{"type":"configure","name":"other"}]}'
+row "eleven workflows, read to the last" 0 "v0 v1 v2 v3 v4 v5 v6 v7 v8 v9 w." \
+	'echo $(workflow_presets)"."'
+row "the eleventh workflow's build lying elsewhere" 1 \
+	"the workflow w has a step named other" 'readme_lint'
+presets "$two"
+
 echo "workflow_builds"
 mkdir -p "$fixture/build/w1"
 : >"$fixture/build/w1/CMakeCache.txt"
-row "a workflow that left no build" 3 "the workflow w2 left no build/w2" \
-	'builds=$(workflow_builds)'
+row "a workflow that left no build" 1 "the workflow w2 left no build/w2" \
+	'require_workflow_builds'
 row "a workflow left out needs none" 0 "builds: build/w1" \
-	'readme_not_run=("w2: why"); builds=$(workflow_builds); echo builds: $builds'
+	'readme_not_run=("w2: why"); require_workflow_builds
+	echo builds: $(workflow_builds)'
 
 presets '{"name":"w1","steps":[{"type":"configure","name":"w1"}]},
  {"name":"w2","steps":[{"type":"configure","name":"other"}]}'
-row "a workflow whose build lies elsewhere" 3 \
+row "a workflow whose build lies elsewhere" 1 \
 	"the workflow w2 has a step named other" 'readme_lint'
+
+echo "quietly and run_checks"
+row "quietly shows what a failure wrote, and reports it" 1 \
+	"held back
+ci: starting: failed: bash -c echo held back; exit 4" \
+	'quietly bash -c "echo held back; exit 4"'
+row "quietly stops a function at its first failure" 1 "failed: steps" \
+	'steps() { false; echo went-$((1 + 1)); }; quietly steps' "went-2"
+row "quietly holds back what succeeds" 0 "after" \
+	'quietly echo held back; echo after' "held back"
+row "run_checks reports a failure that was not" 1 \
+	"ci: starting: it ended with status 5, which .ci/checks did not report" \
+	'run_checks "$CI_REPORTED" bash -c "exit 5"'
+row "run_checks says nothing more of a failure reported" 1 \
+	"ci: inner: told" \
+	'run_checks "$CI_REPORTED" bash -c ". \"\$0/.ci/lib\"; begin inner; fail told" "$0"' \
+	"did not report"
+row "a failure in a subshell is reported once" 1 "ci: outer: failed: ( false )" \
+	'begin outer; (false); echo went-$((1 + 1))' "went-2"
+
+echo "require_strict"
+build=$fixture/strict
+mkdir -p "$build/Testing/Temporary"
+printf 'add_test(a true)\nadd_test(b true)\n' >"$build/CTestTestfile.cmake"
+# A build whose CMakeCache.txt says STRICT, whose log shows the tests
+# that ran, a line each.
+strict_build() {
+	printf 'RUVOK_REQUIRE_ALL_TESTS:BOOL=%s\n' "$1" >"$build/CMakeCache.txt"
+	shift
+	printf '%s\n' "$@" >"$build/Testing/Temporary/LastTest.log"
+}
+strict_build ON "1/2 Testing: a" "2/2 Testing: b"
+row "every test ran, checked twice" 0 "" \
+	'require_strict strict; require_strict strict'
+strict_build OFF "1/2 Testing: a" "2/2 Testing: b"
+row "a build made without strict mode" 1 \
+	"strict was configured without RUVOK_REQUIRE_ALL_TESTS=ON" \
+	'require_strict strict'
+strict_build ON "1/2 Testing: a" "[  SKIPPED ] a" "2/2 Testing: b"
+row "a test that skipped with GTEST_SKIP" 1 "strict skipped the tests above" \
+	'require_strict strict'
+strict_build ON "1/1 Testing: a"
+row "a test left out by a filter" 1 \
+	"strict did not run every test it lists; these ran or were listed alone: b" \
+	'require_strict strict'
+rm "$build/Testing/Temporary/LastTest.log"
+row "a build that ran no tests" 1 "strict ran no tests" 'require_strict strict'
+
+echo "require_committed and clone_head"
+git=(git -c user.name=ci -c user.email=ci@example.org -c init.defaultBranch=main)
+repo=$fixture/repo
+"${git[@]}" init -q "$repo"
+printf 'committed\n' >"$repo/file"
+"${git[@]}" -C "$repo" add file
+"${git[@]}" -C "$repo" commit -q -m first
+repo_row() {
+	local what=$1 want=$2 text=$3 code=$4
+	row "$what" "$want" "$text" "cd repo; $code"
+}
+repo_row "a tree as committed" 0 "" 'require_committed'
+printf 'changed\n' >"$repo/file"
+repo_row "a change not staged" 1 "these tracked files differ from HEAD" \
+	'require_committed'
+"${git[@]}" -C "$repo" add file
+repo_row "a change staged" 1 "these tracked files differ from HEAD" \
+	'require_committed'
+"${git[@]}" -C "$repo" checkout -q HEAD -- file
+chmod +x "$repo/file"
+printf 'changed\n' >"$repo/file"
+printf 'untracked\n' >"$repo/other"
+repo_row "a clone of the last commit alone" 0 \
+	"committed plain, no other" \
+	'clone_head ../clone
+	echo "$(cat ../clone/file) $([[ -x ../clone/file ]] && echo executable || echo plain)," \
+		"$([[ -e ../clone/other ]] && echo other || echo no other)"'
 
 exit $fault
