@@ -207,6 +207,8 @@ class Child {
  * fixed number could meet another server.  Xvfb may hand the number back
  * before it takes clients, and now and then not at all, so a client must
  * connect before it counts as started, and it is started again if not.
+ * It must not reset when that client leaves (-noreset): the emulator,
+ * coming just then, would find no server to connect to.
  */
 class XServer {
       public:
@@ -341,28 +343,17 @@ class Xterm : public OnX {
 		shell(xdotool("windowfocus --sync " + window_));
 	}
 
-	~Xterm() override { xterm_->stop(); }
-
-	Xterm(const Xterm &) = delete;
-	Xterm &operator=(const Xterm &) = delete;
-	Xterm(Xterm &&) = delete;
-	Xterm &operator=(Xterm &&) = delete;
-
 	void type(const std::string &keys) const override
 	{
-		std::string text;
-		for (const char c : keys) {
-			if (c != '\r' && c != '\4') {
-				text += c;
-				continue;
-			}
-			if (!text.empty())
-				shell(xdotool("type " + quote(text)));
-			text.clear();
-			shell(xdotool(c == '\r' ? "key Return" : "key ctrl+d"));
-		}
-		if (!text.empty())
-			shell(xdotool("type " + quote(text)));
+		type_in_pieces(
+		    keys,
+		    [&](const std::string &text) {
+			    shell(xdotool("type " + quote(text)));
+		    },
+		    [&](char key) {
+			    shell(xdotool(
+			        key == '\r' ? "key Return" : "key ctrl+d"));
+		    });
 	}
 
 	std::string everything() const override
@@ -516,13 +507,6 @@ class Kitty : public OnX {
 			    "kitty made no socket; it said:\n" + kitty_->log());
 	}
 
-	~Kitty() override { kitty_->stop(); }
-
-	Kitty(const Kitty &) = delete;
-	Kitty &operator=(const Kitty &) = delete;
-	Kitty(Kitty &&) = delete;
-	Kitty &operator=(Kitty &&) = delete;
-
 	/* send-text reads escapes as Python does. */
 	void type(const std::string &keys) const override
 	{
@@ -603,13 +587,6 @@ class Screen : public Terminal {
 			    "screen made no socket; it said:\n" +
 			    screen_->log());
 	}
-
-	~Screen() override { screen_->stop(); }
-
-	Screen(const Screen &) = delete;
-	Screen &operator=(const Screen &) = delete;
-	Screen(Screen &&) = delete;
-	Screen &operator=(Screen &&) = delete;
 
 	void type(const std::string &keys) const override
 	{

@@ -289,6 +289,25 @@ bool poll_until(
 	return true;
 }
 
+void type_in_pieces(const std::string &keys,
+    const std::function<void(const std::string &)> &text,
+    const std::function<void(char)> &named)
+{
+	std::string run;
+	for (const char c : keys) {
+		if (c != '\r' && c != '\4') {
+			run += c;
+			continue;
+		}
+		if (!run.empty())
+			text(run);
+		run.clear();
+		named(c);
+	}
+	if (!run.empty())
+		text(run);
+}
+
 Terminal::Terminal(const std::string &what) : dir_(new_folder(what))
 {
 }

@@ -105,6 +105,14 @@ class Terminal {
 	std::string dir_;
 };
 
+/*
+ * For a terminal that takes Enter and Control-D by name: hands each run of
+ * text to `text`, and \r and \4 between them to `named`.
+ */
+void type_in_pieces(const std::string &keys,
+    const std::function<void(const std::string &)> &text,
+    const std::function<void(char)> &named);
+
 struct Step {
 	std::string wait_for;
 	std::string keys;

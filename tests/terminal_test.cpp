@@ -74,22 +74,15 @@ class Pane : public Terminal {
 	/* tmux takes Enter and Control-D by name, and the rest as text. */
 	void type(const std::string &keys) const override
 	{
-		std::string text;
-		const auto send = [&](const std::string &words) {
-			shell(tmux() + " send-keys " + words);
-		};
-		for (const char c : keys) {
-			if (c != '\r' && c != '\4') {
-				text += c;
-				continue;
-			}
-			if (!text.empty())
-				send("-l " + quote(text));
-			text.clear();
-			send(c == '\r' ? "Enter" : "C-d");
-		}
-		if (!text.empty())
-			send("-l " + quote(text));
+		const std::string send = tmux() + " send-keys ";
+		type_in_pieces(
+		    keys,
+		    [&](const std::string &text) {
+			    shell(send + "-l " + quote(text));
+		    },
+		    [&](char key) {
+			    shell(send + (key == '\r' ? "Enter" : "C-d"));
+		    });
 	}
 
 	/* The pane as tmux hands it back: with tabs, or blanks for them. */
