@@ -266,6 +266,11 @@ row "run_checks says nothing more of a failure reported" 1 \
 	"ci: inner: told" \
 	'run_checks "$CI_REPORTED" bash -c ". \"\$0/.ci/lib\"; begin inner; fail told" "$0"' \
 	"did not report"
+row "run_checks says nothing more of a failure reported elsewhere" 1 \
+	"ci: inner: told" \
+	'run_checks "$PWD/root-reported" env CI_REPORTED="$PWD/root-reported" \
+		bash -c ". \"\$0/.ci/lib\"; begin inner; fail told" "$0"' \
+	"ci: starting:"
 row "a failure in a subshell is reported once" 1 "ci: outer: failed: ( false )" \
 	'begin outer; (false); echo went-$((1 + 1))' "went-2"
 
