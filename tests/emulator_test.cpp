@@ -12,9 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/prctl.h>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,7 +34,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace terminal;
@@ -370,7 +371,7 @@ class Xterm : public OnX {
 	/* Its last rows: the print ends with the whole screen. */
 	std::optional<std::string> screen() const override
 	{
-		const std::string all = everything();
+		std::string all = everything();
 		std::size_t at = all.size();
 		for (int row = 0; row < rows_on_screen; row++) {
 			if (at == 0)
@@ -406,7 +407,7 @@ class Vte : public OnX {
       public:
 	Vte() : OnX("vte")
 	{
-		std::vector<std::string> argv = {"/usr/bin/python3",
+		const std::vector<std::string> argv = {"/usr/bin/python3",
 		    std::string(RUVOK_TESTS_DIR) + "/vte_terminal.py",
 		    std::to_string(columns), std::to_string(rows_on_screen),
 		    "/bin/sh", "-c", session(ruvok_command())};

@@ -7,14 +7,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <ios>
 #include <iostream>
+#include <optional>
 #include <sstream>
+#include <string>
+#include <system_error>
 #include <thread>
+#include <vector>
 
 using namespace screens;
 
@@ -129,9 +135,11 @@ bool screen_is(
 std::size_t times(const std::string &whole, const std::string &text)
 {
 	std::size_t n = 0;
-	for (auto at = whole.find(text); at != std::string::npos;
-	     at = whole.find(text, at + 1))
+	auto at = whole.find(text);
+	while (at != std::string::npos) {
 		n++;
+		at = whole.find(text, at + 1);
+	}
 	return n;
 }
 
@@ -139,14 +147,15 @@ std::size_t times(const std::string &whole, const std::string &text)
 bool answered(const std::string &kept, const std::string &prompt,
     const std::string &typed)
 {
-	for (auto at = kept.find(prompt); at != std::string::npos;
-	     at = kept.find(prompt, at + 1)) {
+	auto at = kept.find(prompt);
+	while (at != std::string::npos) {
 		const std::string rest =
 		    kept.substr(at + prompt.size(), kept.find('\n', at) - at);
 		const std::size_t answer = rest.find_first_not_of(' ');
 		if (answer != std::string::npos &&
 		    rest.compare(answer, typed.size() + 1, typed + "\n") == 0)
 			return true;
+		at = kept.find(prompt, at + 1);
 	}
 	return false;
 }
@@ -398,16 +407,16 @@ bool play(const Terminal &t, const std::vector<Step> &steps)
 		t.type(step.keys);
 		return true;
 	};
+	const auto exited = [&] { return t.finished(); };
 	return std::all_of(steps.begin(), steps.end(), type) &&
-	    wait_for(
-	        t, [&] { return t.finished(); }, "ruvok to exit");
+	    wait_for(t, exited, "ruvok to exit");
 }
 
 void check(
     const Terminal &t, const Row &row, std::chrono::milliseconds screen_wait)
 {
 	/* Which version ran is told by the run itself. */
-	std::cout << "In " << t.about() << std::endl;
+	std::cout << "In " << t.about() << "\n";
 	if (play(t, row.steps)) {
 		const std::string want = as_shown(row.screen);
 		/* A wrong screen would be reported again as a wrong whole. */
