@@ -276,30 +276,43 @@ row "a failure in a subshell is reported once" 1 "ci: outer: failed: ( false )" 
 
 echo "require_strict"
 build=$fixture/strict
-mkdir -p "$build/Testing/Temporary"
+mkdir -p "$build"
 printf 'add_test(a true)\nadd_test(b true)\n' >"$build/CTestTestfile.cmake"
-# A build whose CMakeCache.txt says STRICT, whose log shows the tests
-# that ran, a line each.
+# A build whose CMakeCache.txt says STRICT, whose JUnit file holds each
+# test given, as "NAME STATUS OUTPUT".
 strict_build() {
+	local test name status output
 	printf 'RUVOK_REQUIRE_ALL_TESTS:BOOL=%s\n' "$1" >"$build/CMakeCache.txt"
 	shift
-	printf '%s\n' "$@" >"$build/Testing/Temporary/LastTest.log"
+	{
+		echo '<testsuite name="Linux-c++" tests="2">'
+		for test; do
+			read -r name status output <<<"$test"
+			printf '\t<testcase name="%s" classname="%s" time="0" status="%s">\n' \
+				"$name" "$name" "$status"
+			printf '\t\t<system-out>%s\n</system-out>\n\t</testcase>\n' "$output"
+		done
+		echo '</testsuite>'
+	} >"$build/junit.xml"
 }
-strict_build ON "1/2 Testing: a" "2/2 Testing: b"
+strict_build ON "a run [       OK ] a" "b run [       OK ] b"
 row "every test ran, checked twice" 0 "" \
 	'require_strict strict; require_strict strict'
-strict_build OFF "1/2 Testing: a" "2/2 Testing: b"
+strict_build OFF "a run [       OK ] a" "b run [       OK ] b"
 row "a build made without strict mode" 1 \
 	"strict was configured without RUVOK_REQUIRE_ALL_TESTS=ON" \
 	'require_strict strict'
-strict_build ON "1/2 Testing: a" "[  SKIPPED ] a" "2/2 Testing: b"
+strict_build ON "a run [  SKIPPED ] a" "b run [       OK ] b"
 row "a test that skipped with GTEST_SKIP" 1 "strict skipped the tests above" \
 	'require_strict strict'
-strict_build ON "1/1 Testing: a"
+strict_build ON "a run [       OK ] a" "b notrun"
+row "a test that ctest did not run" 1 "strict did not run the tests above" \
+	'require_strict strict'
+strict_build ON "a run [       OK ] a"
 row "a test left out by a filter" 1 \
 	"strict did not run every test it lists; these ran or were listed alone: b" \
 	'require_strict strict'
-rm "$build/Testing/Temporary/LastTest.log"
+rm "$build/junit.xml"
 row "a build that ran no tests" 1 "strict ran no tests" 'require_strict strict'
 
 echo "require_committed and clone_head"
