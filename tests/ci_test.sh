@@ -83,7 +83,7 @@ readme '<!-- ci: a -->' '```sh' 'echo a' '```' '```' '<!-- ci: b -->' \
 	'```sh' 'echo inside another block' '```' '' '<!-- ci: c -->' \
 	'~~~ sh' 'echo c' '~~~' '    ```sh' '' '```bash' 'echo d' '```'
 row "the sh blocks by their fences, and only those" 0 \
-	"blocks: 2 a 12 c." 'echo "blocks:" $(readme_sh_blocks)"."'
+	"blocks: 2 a 4 12 c 14." 'echo "blocks:" $(readme_sh_blocks)"."'
 
 echo "readme_starts_ruvok"
 while IFS='|' read -r starts command; do
