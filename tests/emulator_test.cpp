@@ -496,11 +496,7 @@ class Kitty : public OnX {
 		            std::to_string(rows_on_screen) + "c",
 		        "--listen-on", "unix:" + socket_, "/bin/sh", "-c",
 		        session(ruvok_command())},
-		    Child::Options{{"DISPLAY=" + x().display(),
-		                       "KITTY_CONFIG_DIRECTORY=" + dir(),
-		                       "KITTY_CACHE_DIRECTORY=" + dir(),
-		                       "KITTY_RUNTIME_DIRECTORY=" + dir()},
-		        dir() + "/kitty.log"});
+		    Child::Options{environment(), dir() + "/kitty.log"});
 		if (!poll_until(
 		        [&] { return std::filesystem::exists(socket_); },
 		        long_wait))
@@ -543,14 +539,23 @@ class Kitty : public OnX {
 	}
 
       private:
+	/*
+	 * kitty's display, and the terminal's folder for what it would
+	 * otherwise keep in the user's home.
+	 */
+	std::vector<std::string> environment() const
+	{
+		return {"DISPLAY=" + x().display(),
+		    "KITTY_CONFIG_DIRECTORY=" + dir(),
+		    "KITTY_CACHE_DIRECTORY=" + dir(),
+		    "KITTY_RUNTIME_DIRECTORY=" + dir()};
+	}
+
 	/* kitty run from here, keeping to the terminal's folder as well. */
 	std::string kitty(const std::string &words) const
 	{
-		const std::string own = quote(dir()) + " ";
-		return shell("KITTY_CONFIG_DIRECTORY=" + own +
-		    "KITTY_CACHE_DIRECTORY=" + own +
-		    "KITTY_RUNTIME_DIRECTORY=" + own + quote(RUVOK_KITTY) +
-		    " " + words);
+		return shell("env " + quote(environment()) +
+		    quote(RUVOK_KITTY) + " " + words);
 	}
 
 	std::string remote(const std::string &words) const
