@@ -1,9 +1,9 @@
 #!/bin/bash
 # SPDX-License-Identifier: ISC
-# The harness's own guard for CI: the functions of .ci/readme on which
-# CI's verdicts rest, each run as CI runs it (a new bash with .ci/lib and
-# .ci/readme sourced, errexit on) on a small README.md and
-# CMakePresets.json of its own, or on a small build or git tree.  Each row
+# The harness's own guard for CI: the functions of .ci/lib and .ci/docs on
+# which CI's verdicts rest, each run as CI runs it (a new bash with both
+# sourced, errexit on) on a small README.md, CONTRIBUTING.md and
+# CMakePresets.json of its own, or on a small build, git tree or root.  Each row
 # gives the code, the status it must end with (1 is a failure, which CI
 # reports once) and a text that it must say.  A row is a run of its own:
 # it never shares the file in which a CI run that runs these tests keeps
@@ -21,9 +21,15 @@ mkdir -p "$fixture/tests" "$fixture/build/release"
 cp "$top/tests/inches_3.tail" "$fixture/tests/"
 fault=0
 
-# A README.md of the lines given.
+# A README.md of the lines given, and an empty CONTRIBUTING.md.
 readme() {
 	printf '%s\n' "$@" >"$fixture/README.md"
+	: >"$fixture/CONTRIBUTING.md"
+}
+
+# A CONTRIBUTING.md of the lines given.
+contributing() {
+	printf '%s\n' "$@" >"$fixture/CONTRIBUTING.md"
 }
 
 # A stand-in for ruvok that reads its answers and writes TEXT.
@@ -41,7 +47,7 @@ row() {
 	said=$(cd "$fixture" && env -u CI_REPORTED bash -c '
 		set -eEuo pipefail
 		. "$0/.ci/lib"
-		. "$0/.ci/readme"
+		. "$0/.ci/docs"
 		eval "$1"' "$top" "$code" 2>&1)
 	status=$?
 	if [[ $status != "$want" || $said != *"$text"* ||
@@ -59,37 +65,72 @@ row() {
 tail_text=$(cat "$top/tests/inches_3.tail" && echo x)
 tail_text=${tail_text%x}
 
-echo "readme_tags, readme_command and readme_block"
+echo "block_tags and block_command"
 readme '<!-- ci: first -->' '```sh' 'echo 1' '```' 'text' \
-	'<!-- ci: second -->' '```sh' 'echo 2' '```' \
-	'<!-- ci: last -->' '```sh' 'echo 3' '```'
-row "every tag, in order" 0 "tags: first second last" \
-	'echo "tags:" $(readme_tags)'
-row "a block" 0 "<echo 2>" 'echo "<$(readme_command second)>"'
+	'<!-- ci: second -->' '```sh' 'echo 2' '```'
+contributing '<!-- ci: last -->' '```sh' 'echo 3' '```'
+row "every tag, in order, the README's first" 0 "tags: first second last" \
+	'echo "tags:" $(block_tags)'
+row "a block" 0 "<echo 2>" 'echo "<$(block_command second)>"'
+row "a block of CONTRIBUTING.md" 0 "<echo 3>" 'echo "<$(block_command last)>"'
 readme '<!-- ci: build -->' '' '```sh' 'echo taken' '```'
-row "a block a line late" 1 "README.md has no sh block tagged build" \
-	'readme_block build'
+row "a block a line late" 1 "the docs have no sh block tagged build" \
+	'block_command build'
 row "a block a line late, in the lint" 1 \
-	"README.md line 3: an sh block with no tag line right above it" 'readme_lint'
+	"README.md line 3: an sh block with no tag line right above it" 'docs_lint'
 readme '<!-- ci: build -->' '```sh' 'echo taken'
-row "a block not closed" 1 "the sh block of line 2 is not closed" \
-	'readme_block build'
+row "a block not closed" 1 "README.md: the sh block of line 2 is not closed" \
+	'block_command build'
 readme '<!-- ci: build -->' '```sh' '```'
-row "an empty block" 1 "the sh block tagged build is empty" \
-	'readme_block build'
-row "no such tag" 1 "README.md has no sh block tagged other" \
-	'readme_block other'
+row "an empty block" 1 "README.md: the sh block tagged build is empty" \
+	'block_command build'
+row "no such tag" 1 "the docs have no sh block tagged other" \
+	'block_command other'
 readme '<!-- ci: a -->' '```sh' 'echo a' '```' '```' '<!-- ci: b -->' \
 	'```sh' 'echo inside another block' '```' '' '<!-- ci: c -->' \
-	'~~~ sh' 'echo c' '~~~' '    ```sh' '' '```bash' 'echo d' '```'
+	'~~~ sh' 'echo c' '~~~' '' '```bash' 'echo d' '```' '````' '```sh' \
+	'````'
 row "the sh blocks by their fences, and only those" 0 \
-	"blocks: 2 a 4 12 c 14." 'echo "blocks:" $(readme_sh_blocks)"."'
+	"blocks: README.md 2 a 4 README.md 12 c 14." 'echo "blocks:" $(sh_blocks)"."'
 
-echo "readme_starts_ruvok"
+echo "scan_fences: every line that may open a fence is read or refused"
+# Each form, as the last but two of a README whose blocks are otherwise
+# sound, and the fault that the lint must name on its line.
+while IFS='|' read -r form message; do
+	readme '<!-- ci: a -->' '```sh' 'echo a' '```' '1.  text' '' "$form" \
+		'echo escaped' '```'
+	row "'$form'" 1 "README.md line 7: $message" 'docs_lint'
+done <<'EOF'
+    ```sh|a fence that CI does not read
+   ```sh|a fence that CI does not read
+ ~~~sh|a fence that CI does not read
+> ```sh|a fence that CI does not read
+- ```sh|a fence that CI does not read
+2) ```sh|a fence that CI does not read
+```sh title="x"|an sh block with no tag line
+~~~sh|an sh block with no tag line
+```SH|an sh block with no tag line
+``` Sh|an sh block with no tag line
+EOF
+readme '<!-- ci: a -->' '```sh' 'echo a' '   ```' 'echo on' '```'
+row "a fence closed after blanks" 1 \
+	"README.md line 4: a fence that CI does not read" 'docs_lint'
+readme '<!-- ci: a -->' '```sh' 'echo a' '```'
+contributing 'text' '```sh' 'echo escaped' '```'
+row "an sh block of CONTRIBUTING.md with no tag" 1 \
+	"CONTRIBUTING.md line 2: an sh block with no tag line" 'docs_lint'
+contributing '<!-- ci: quickstart-b -->' '```sh' 'echo b' '```'
+row "the quick start in CONTRIBUTING.md" 1 \
+	"CONTRIBUTING.md line 2: the quick start's block quickstart-b belongs in README.md" \
+	'docs_lint'
+contributing '<!-- ci: a -->' '```sh' 'echo a' '```'
+row "a tag in both files" 1 "the tag a stands twice" 'docs_lint'
+
+echo "starts_ruvok"
 while IFS='|' read -r starts command; do
 	readme '<!-- ci: t -->' '```sh' "$command" '```'
 	row "$command: $starts" 0 "starts: $starts" \
-		'if readme_starts_ruvok t; then echo starts: yes; else echo starts: no; fi'
+		'if starts_ruvok t; then echo starts: yes; else echo starts: no; fi'
 done <<'EOF'
 yes|build/release/ruvok
 yes|cmake --build --preset release && build/release/ruvok
@@ -146,7 +187,7 @@ row "a string with a quote and a comma" 0 'a/1/b	x\"y,z' \
 row "a value after a nested object" 0 "c/d	true" \
 	'json_values CMakePresets.json'
 
-echo "readme_lint"
+echo "docs_lint"
 presets() {
 	printf '{"version":6,"workflowPresets":[%s]}\n' "$1" \
 		>"$fixture/CMakePresets.json"
@@ -162,7 +203,7 @@ good=("$(block quickstart-test 'x && cmake --workflow --preset w1')"
 	"$(block one 'cmake --workflow --preset w1')"
 	"$(block two 'apt-get install -y x && cmake --workflow --preset w2')")
 readme "${good[@]}"
-row "every workflow run once" 0 "" 'readme_lint'
+row "every workflow run once" 0 "" 'docs_lint'
 row "the workflows read from the presets" 0 "w1 w2" \
 	'echo $(workflow_presets)'
 for tag in '<!-- ci: three --> ' '<!--ci: three-->' '<!-- CI: three -->' \
@@ -170,60 +211,41 @@ for tag in '<!-- ci: three --> ' '<!--ci: three-->' '<!-- CI: three -->' \
 	'see <!-- ci: three -->'; do
 	readme "${good[@]}" "$tag" '```sh' 'true' '```'
 	row "'$tag' above a block" 1 \
-		"line 14: an sh block with no tag line right above it" 'readme_lint'
+		"line 14: an sh block with no tag line right above it" 'docs_lint'
 	readme "${good[@]}" "$tag" 'text'
-	row "'$tag' above text" 1 "line 13: '$tag' looks like a tag" 'readme_lint'
+	row "'$tag' above text" 1 "line 13: '$tag' looks like a tag" 'docs_lint'
 done
 readme "${good[@]}" '<!-- ci: three -->' 'text'
 row "a tag with no block" 1 "line 13: the tag three has no sh block right after it" \
-	'readme_lint'
+	'docs_lint'
 readme "${good[@]}" '```sh' 'true' '```'
 row "an sh block with no tag" 1 "line 13: an sh block with no tag line" \
-	'readme_lint'
+	'docs_lint'
 readme "${good[@]}" "$(block one 'true')"
-row "a tag twice" 1 "the tag one stands twice" 'readme_lint'
+row "a tag twice" 1 "the tag one stands twice" 'docs_lint'
 readme "${good[0]}" "${good[1]}" '```sh' 'cmake --workflow --preset w2' '```'
-row "a block that lost its tag" 1 "an sh block with no tag line" 'readme_lint'
+row "a block that lost its tag" 1 "an sh block with no tag line" 'docs_lint'
 readme "${good[0]}" "${good[1]}"
 row "a workflow that no block runs" 1 \
-	"no README block runs the workflow preset w2" 'readme_lint'
+	"no block of the docs runs the workflow preset w2" 'docs_lint'
 readme "${good[@]}" "$(block three 'cmake --workflow --preset w2')"
-row "a workflow run by two blocks" 0 "" 'readme_lint'
+row "a workflow run by two blocks" 0 "" 'docs_lint'
 readme "${good[@]}" "$(block three 'cmake --workflow --preset w3')"
 row "a workflow that is not there" 1 \
-	"README block three runs the workflow w3, which CMakePresets.json does not have" \
-	'readme_lint'
-readme "${good[0]}" "${good[1]}"
-row "a workflow left out, with the reason" 0 "" \
-	'readme_not_run=("w2: it needs a machine that CI has not"); readme_lint'
-row "a workflow left out without one" 1 "readme_not_run: 'w2' gives no reason" \
-	'readme_not_run=(w2); readme_lint'
-row "a workflow left out with a blank reason" 1 "'w2:  ' gives no reason" \
-	'readme_not_run=("w2:  "); readme_lint'
-row "a workflow left out twice" 1 "readme_not_run: w2 stands twice" \
-	'readme_not_run=("w2: why" "w2: why again"); readme_lint'
-readme "${good[@]}"
-row "a workflow left out and run" 1 "runs the workflow w2, which readme_not_run leaves out" \
-	'readme_not_run=("w2: why"); readme_lint'
-row "a block left out, with the reason" 0 "runs: one no" \
-	'readme_blocks_not_run=("two: why"); readme_lint
-	echo runs: one $(runs_block two && echo yes || echo no)'
-row "a block left out that is not there" 1 \
-	"readme_blocks_not_run: three is not among quickstart-test one two" \
-	'readme_blocks_not_run=("three: why"); readme_lint'
+	"the block three runs the workflow w3, which CMakePresets.json does not have" \
+	'docs_lint'
+readme "${good[0]}"
+contributing "${good[1]}" "${good[2]}"
+row "workflows run by CONTRIBUTING.md" 0 "" 'docs_lint'
 printf '{"version":6,"include":["more.json"],"workflowPresets":[%s]}\n' \
 	"$two" >"$fixture/CMakePresets.json"
 row "an included presets file" 1 "CMakePresets.json includes more.json" \
-	'readme_lint'
+	'docs_lint'
 presets "$two"
-: >"$fixture/CMakeUserPresets.json"
-row "a user's presets file" 1 "CMakeUserPresets.json: CI reads CMakePresets.json alone" \
-	'readme_lint'
-rm "$fixture/CMakeUserPresets.json"
 printf '{"version":6,"testPresets":[{"name":"t"},{"name":"test","filter":%s}],"workflowPresets":[%s]}\n' \
 	'{"include":{"name":"^x"}}' "$two" >"$fixture/CMakePresets.json"
 row "a test preset that filters" 1 "the test preset test has a filter" \
-	'readme_lint'
+	'docs_lint'
 # Eleven workflows, so that the last has an index of two digits.
 many=""
 for n in 0 1 2 3 4 5 6 7 8 9; do
@@ -233,7 +255,7 @@ presets "$many"'{"name":"w","steps":[{"type":"configure","name":"other"}]}'
 row "eleven workflows, read to the last" 0 "v0 v1 v2 v3 v4 v5 v6 v7 v8 v9 w." \
 	'echo $(workflow_presets)"."'
 row "the eleventh workflow's build lying elsewhere" 1 \
-	"the workflow w has a step named other" 'readme_lint'
+	"the workflow w has a step named other" 'docs_lint'
 presets "$two"
 
 echo "workflow_builds"
@@ -241,14 +263,15 @@ mkdir -p "$fixture/build/w1"
 : >"$fixture/build/w1/CMakeCache.txt"
 row "a workflow that left no build" 1 "the workflow w2 left no build/w2" \
 	'require_workflow_builds'
-row "a workflow left out needs none" 0 "builds: build/w1" \
-	'readme_not_run=("w2: why"); require_workflow_builds
-	echo builds: $(workflow_builds)'
+mkdir -p "$fixture/build/w2"
+: >"$fixture/build/w2/CMakeCache.txt"
+row "every workflow's build" 0 "builds: build/w1 build/w2." \
+	'require_workflow_builds; echo builds: $(workflow_builds).'
 
 presets '{"name":"w1","steps":[{"type":"configure","name":"w1"}]},
  {"name":"w2","steps":[{"type":"configure","name":"other"}]}'
 row "a workflow whose build lies elsewhere" 1 \
-	"the workflow w2 has a step named other" 'readme_lint'
+	"the workflow w2 has a step named other" 'docs_lint'
 
 echo "quietly and run_checks"
 row "quietly shows what a failure wrote, and reports it" 1 \
@@ -337,10 +360,32 @@ repo_row "a change staged" 1 "these tracked files differ from HEAD" \
 chmod +x "$repo/file"
 printf 'changed\n' >"$repo/file"
 printf 'untracked\n' >"$repo/other"
+repo_row "a developer's own presets, untracked" 0 "taken" \
+	': >CMakeUserPresets.json; require_untracked_user_presets; echo taken'
+"${git[@]}" -C "$repo" add CMakeUserPresets.json
+repo_row "a developer's presets, committed" 1 \
+	"CMakeUserPresets.json is committed, and CI reads CMakePresets.json alone" \
+	'require_untracked_user_presets'
+"${git[@]}" -C "$repo" rm -q --cached CMakeUserPresets.json
 repo_row "a clone of the last commit alone" 0 \
 	"committed plain, no other" \
 	'clone_head ../clone
 	echo "$(cat ../clone/file) $([[ -x ../clone/file ]] && echo executable || echo plain)," \
 		"$([[ -e ../clone/other ]] && echo other || echo no other)"'
+
+echo "made_root"
+# A folder that looks like a root to a glance, with what a run of the
+# checks would remove.
+root=$fixture/root
+mkdir -p "$root/etc" "$root/root/ruvok"
+: >"$root/etc/os-release"
+row "a folder that only looks like a root" 0 "made: no" \
+	'made_root root && echo made: yes || echo made: no'
+row "/" 0 "made: no" 'made_root / && echo made: yes || echo made: no'
+row "a root that .ci/run made" 0 "made: yes" \
+	'mark_root root; made_root root && echo made: yes || echo made: no'
+mv "$root" "$fixture/moved"
+row "a root moved elsewhere" 0 "made: no" \
+	'made_root moved && echo made: yes || echo made: no'
 
 exit $fault
