@@ -644,8 +644,29 @@ class Screen : public Terminal {
 	std::unique_ptr<Child> screen_;
 };
 
+/*
+ * Nothing of the user's own session reaches the emulators, which inherit
+ * what this leaves: each gets the display that its test started for it.
+ * An inherited WAYLAND_DISPLAY made kitty choose the user's Wayland
+ * display over its Xvfb, and GTK, which prefers Wayland, would open VTE
+ * there.  A session bus, found through its address or else in the user's
+ * XDG_RUNTIME_DIR, would reach the desktop's services, so the address
+ * names a socket that Debian keeps from existing.
+ */
+void leave_the_users_session()
+{
+	for (const char *name :
+	    {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET"})
+		(void)unsetenv(name);
+	(void)setenv("GDK_BACKEND", "x11", 1);
+	(void)setenv("KITTY_DISABLE_WAYLAND", "1", 1);
+	(void)setenv(
+	    "DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);
+}
+
 std::unique_ptr<Terminal> start(const std::string &emulator)
 {
+	leave_the_users_session();
 	if (emulator == "xterm")
 		return std::make_unique<Xterm>();
 	if (emulator == "vte")
