@@ -121,10 +121,42 @@ row "an sh block of CONTRIBUTING.md with no tag" 1 \
 	"CONTRIBUTING.md line 2: an sh block with no tag line" 'docs_lint'
 contributing '<!-- ci: quickstart-b -->' '```sh' 'echo b' '```'
 row "the quick start in CONTRIBUTING.md" 1 \
-	"CONTRIBUTING.md line 2: the quick start's block quickstart-b belongs in README.md" \
+	"CONTRIBUTING.md line 2: the block quickstart-b is a newcomer's, and belongs in README.md" \
+	'docs_lint'
+contributing '<!-- ci: test -->' '```sh' 'cmake --workflow --preset test' '```'
+row "the test command in CONTRIBUTING.md" 1 \
+	"CONTRIBUTING.md line 2: the block test is a newcomer's, and belongs in README.md" \
 	'docs_lint'
 contributing '<!-- ci: a -->' '```sh' 'echo a' '```'
 row "a tag in both files" 1 "the tag a stands twice" 'docs_lint'
+
+echo "require_ends_with_workflow"
+# Each block, as WANT|COMMAND: 0 where it passes, saying nothing, or 1
+# where it fails, saying why.
+while IFS='|' read -r want command; do
+	readme '<!-- ci: t -->' '```sh' "$command" '```'
+	why=""
+	((want == 0)) || why="README.md: the block t does not end with"
+	row "'$command' ends with the workflow t" "$want" "$why" \
+		'require_ends_with_workflow t t'
+done <<'EOF'
+0|cmake --workflow --preset t
+0|apt-get install -y x && cmake --workflow --preset t
+1|cmake --workflow --preset tt
+1|cmake --workflow --preset t && rm -rf build
+1|true; cmake --workflow --preset t
+EOF
+while IFS='|' read -r want command; do
+	readme '<!-- ci: t -->' '```sh' "$command" '```'
+	why=""
+	((want == 0)) || why="README.md: the block t is not 'cmake --workflow --preset t' alone"
+	row "'$command' alone runs the workflow t" "$want" "$why" \
+		'require_ends_with_workflow --alone t t'
+done <<'EOF'
+0|cmake --workflow --preset t
+1|apt-get install -y x && cmake --workflow --preset t
+1|cmake --workflow --preset t --fresh
+EOF
 
 echo "starts_ruvok"
 while IFS='|' read -r starts command; do
