@@ -131,31 +131,27 @@ contributing '<!-- ci: a -->' '```sh' 'echo a' '```'
 row "a tag in both files" 1 "the tag a stands twice" 'docs_lint'
 
 echo "require_ends_with_workflow"
-# Each block, as WANT|COMMAND: 0 where it passes, saying nothing, or 1
-# where it fails, saying why.
-while IFS='|' read -r want command; do
+# Each block, as WANT|OPTION|COMMAND: 0 where it passes, saying nothing,
+# or 1 where it fails, saying the fault that follows the option.
+while IFS='|' read -r want option command; do
 	readme '<!-- ci: t -->' '```sh' "$command" '```'
 	why=""
-	((want == 0)) || why="README.md: the block t does not end with"
-	row "'$command' ends with the workflow t" "$want" "$why" \
-		'require_ends_with_workflow t t'
+	if ((want == 1)) && [[ -n $option ]]; then
+		why="README.md: the block t is not 'cmake --workflow --preset t' alone"
+	elif ((want == 1)); then
+		why="README.md: the block t does not end with"
+	fi
+	row "'$command' ${option:+$option }ends with the workflow t" "$want" \
+		"$why" "require_ends_with_workflow $option t t"
 done <<'EOF'
-0|cmake --workflow --preset t
-0|apt-get install -y x && cmake --workflow --preset t
-1|cmake --workflow --preset tt
-1|cmake --workflow --preset t && rm -rf build
-1|true; cmake --workflow --preset t
-EOF
-while IFS='|' read -r want command; do
-	readme '<!-- ci: t -->' '```sh' "$command" '```'
-	why=""
-	((want == 0)) || why="README.md: the block t is not 'cmake --workflow --preset t' alone"
-	row "'$command' alone runs the workflow t" "$want" "$why" \
-		'require_ends_with_workflow --alone t t'
-done <<'EOF'
-0|cmake --workflow --preset t
-1|apt-get install -y x && cmake --workflow --preset t
-1|cmake --workflow --preset t --fresh
+0||cmake --workflow --preset t
+0||apt-get install -y x && cmake --workflow --preset t
+1||cmake --workflow --preset tt
+1||cmake --workflow --preset t && rm -rf build
+1||true; cmake --workflow --preset t
+0|--alone|cmake --workflow --preset t
+1|--alone|apt-get install -y x && cmake --workflow --preset t
+1|--alone|cmake --workflow --preset t --fresh
 EOF
 
 echo "starts_ruvok"
