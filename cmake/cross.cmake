@@ -7,6 +7,8 @@
 # that use this file name every architecture that ruvok is tested on.
 #
 # usage: cmake --toolchain cmake/cross.cmake -DRUVOK_TARGET=<triplet>
+set(RUVOK_TARGET "" CACHE STRING
+	"the triplet of the Debian cross compiler to build with")
 if(NOT RUVOK_TARGET)
 	message(FATAL_ERROR " cmake/cross.cmake needs -DRUVOK_TARGET=<triplet>, such as aarch64-linux-gnu")
 endif()
