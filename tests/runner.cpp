@@ -5,41 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include "process.h"
+
 #include <fcntl.h>
-#include <poll.h>
-#include <sys/resource.h>
-#include <sys/types.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
-#include <csignal>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace {
-
-/*
- * Keeps the test's own descriptors clear of 0 to 2, which may be free when
- * the test itself runs without standard input, and out of the child.
- * `what` names the call that made fd, for the error if it failed.
- */
-int high(int fd, const std::string &what)
-{
-	if (fd < 0)
-		fail(what);
-	const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
-	if (moved < 0)
-		fail("fcntl F_DUPFD_CLOEXEC after " + what);
-	close(fd);
-	return moved;
-}
 
 /*
  * A new temporary file named ruvok-<what>-XXXXXX, open for reading and
@@ -60,61 +40,21 @@ int scratch_file()
 	return fd;
 }
 
-struct Pipe {
-	int read = -1;
-	int write = -1;
-};
-
-Pipe make_pipe()
-{
-	int fds[2];
-	if (pipe(fds) < 0)
-		fail("pipe");
-	return {high(fds[0], "pipe"), high(fds[1], "pipe")};
-}
-
-void write_all(int fd, const std::string &bytes)
-{
-	const char *p = bytes.data();
-	std::size_t left = bytes.size();
-	while (left > 0) {
-		const ssize_t n = write(fd, p, left);
-		if (n < 0) {
-			if (errno == EINTR)
-				continue;
-			fail("write");
-		}
-		p += n;
-		left -= static_cast<std::size_t>(n);
-	}
-}
-
 /*
- * Reads fd to its end, or until `until` has arrived.  A pseudo-terminal
- * whose other side has gone reports EIO where a pipe reports the end.
+ * Reads fd to its end, or until `until` has arrived, as the output of a
+ * run that must not take more than 20 s.
  */
 std::string read_all(int fd, const std::string &until = "")
 {
-	std::string bytes;
-	char buf[65536];
-	for (;;) {
-		if (!until.empty() && bytes.find(until) != std::string::npos)
-			return bytes;
-		pollfd p = {fd, POLLIN, 0};
-		if (poll(&p, 1, 20000) == 0)
-			throw std::runtime_error("no output for 20 s");
-		const ssize_t n = read(fd, buf, sizeof buf);
-		if (n < 0) {
-			if (errno == EINTR)
-				continue;
-			if (errno == EIO)
-				return bytes;
-			fail("read");
-		}
-		if (n == 0)
-			return bytes;
-		bytes.append(buf, static_cast<std::size_t>(n));
-	}
+	const std::optional<std::string> bytes = read_until(
+	    fd,
+	    [&](const std::string &s) {
+		    return !until.empty() && s.find(until) != std::string::npos;
+	    },
+	    std::chrono::seconds(20));
+	if (!bytes)
+		throw std::runtime_error("no output for 20 s");
+	return *bytes;
 }
 
 std::string read_file(int fd)
@@ -122,15 +62,6 @@ std::string read_file(int fd)
 	if (lseek(fd, 0, SEEK_SET) < 0)
 		fail("lseek");
 	return read_all(fd);
-}
-
-/* In the child: put fd on target, or close target when fd is negative. */
-void place(int fd, int target)
-{
-	if (fd < 0)
-		close(target);
-	else if (dup2(fd, target) < 0)
-		_exit(126);
 }
 
 int open_terminal(int &child_side)
@@ -230,9 +161,11 @@ Output standard_output(Out out)
 		break;
 	case Out::pipe: {
 		/* Read as it comes, as a script reading the output would. */
-		const Pipe p = make_pipe();
-		o.live = p.read;
-		o.child = p.write;
+		int ends[2];
+		if (pipe(ends) < 0)
+			fail("pipe");
+		o.live = high(ends[0], "pipe");
+		o.child = high(ends[1], "pipe");
 		break;
 	}
 	case Out::hung_up_terminal:
@@ -262,40 +195,6 @@ Output standard_output(Out out)
 	return o;
 }
 
-/* The descriptors that become the child's 0, 1 and 2. */
-struct Streams {
-	int in;
-	int out;
-	int err;
-};
-
-[[noreturn]] void start(const std::vector<const char *> &argv,
-    const Streams &streams, long long file_limit)
-{
-	place(streams.in, 0);
-	place(streams.out, 1);
-	place(streams.err, 2);
-	if (file_limit != no_limit) {
-		const rlimit limit = {static_cast<rlim_t>(file_limit),
-		    static_cast<rlim_t>(file_limit)};
-		if (signal(SIGXFSZ, SIG_IGN) == SIG_ERR ||
-		    setrlimit(RLIMIT_FSIZE, &limit) < 0)
-			_exit(126);
-	}
-	execvp(argv[0], const_cast<char *const *>(argv.data()));
-	_exit(127);
-}
-
-int wait_for(pid_t pid)
-{
-	int wstatus = 0;
-	while (waitpid(pid, &wstatus, 0) < 0)
-		if (errno != EINTR)
-			fail("waitpid");
-	return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus)
-	                          : 128 + WTERMSIG(wstatus);
-}
-
 Result run(std::vector<std::string> command, const std::string &input, In in,
     Out out, long long file_limit)
 {
@@ -303,32 +202,28 @@ Result run(std::vector<std::string> command, const std::string &input, In in,
 	const int in_fd =
 	    o.is_input ? high(dup(o.child), "dup") : standard_input(input, in);
 	/* A pipe, so that a file-size limit leaves the message whole. */
-	const Pipe err = make_pipe();
+	Pipe err;
 
 	command.insert(command.begin(), o.command.begin(), o.command.end());
-	std::vector<const char *> argv(command.size());
-	std::transform(command.begin(), command.end(), argv.begin(),
-	    [](const std::string &word) { return word.c_str(); });
-	argv.push_back(nullptr);
-
-	const pid_t pid = fork();
-	if (pid < 0)
-		fail("fork");
-	if (pid == 0)
-		start(argv, {in_fd, o.child, err.write}, file_limit);
+	Child::Options options;
+	options.in = in_fd < 0 ? Child::closed : in_fd;
+	options.out = o.child < 0 ? Child::closed : o.child;
+	options.err = err.write();
+	options.file_limit = file_limit;
+	Child child(command, options);
 	/* Only the child may hold the write ends, or no end would be seen. */
-	for (const int fd : {in_fd, o.read_back ? -1 : o.child, err.write})
+	for (const int fd : {in_fd, o.read_back ? -1 : o.child})
 		if (fd >= 0)
 			close(fd);
+	err.close_write();
 
 	Result r;
 	if (o.live >= 0) {
 		r.out = read_all(o.live, o.until);
 		close(o.live);
 	}
-	r.err = read_all(err.read);
-	close(err.read);
-	r.status = wait_for(pid);
+	r.err = read_all(err.read());
+	r.status = child.wait();
 	if (o.read_back) {
 		r.out = read_file(o.child);
 		close(o.child);
@@ -339,11 +234,6 @@ Result run(std::vector<std::string> command, const std::string &input, In in,
 }
 
 } // namespace
-
-void fail(const std::string &what)
-{
-	throw std::system_error(errno, std::generic_category(), what);
-}
 
 std::string temporary_name(const std::string &what)
 {
@@ -389,11 +279,6 @@ std::string no_strace()
 bool needs_strace(Out out)
 {
 	return out == Out::close_fails || out == Out::write_refused;
-}
-
-std::string tmux_program()
-{
-	return RUVOK_TMUX;
 }
 
 std::string inches_3_tail()

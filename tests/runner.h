@@ -2,6 +2,8 @@
 #ifndef RUVOK_TEST_RUNNER_H
 #define RUVOK_TEST_RUNNER_H
 
+#include "process.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,12 +37,6 @@ std::vector<std::string> ruvok_command();
  */
 std::string temporary_name(const std::string &what);
 
-/*
- * Throws for a failed call, with errno's text and `what`: the call and the
- * path it was given.
- */
-[[noreturn]] void fail(const std::string &what);
-
 /* No limit on the size of the files that ruvok writes. */
 constexpr long long no_limit = -1;
 
@@ -67,9 +63,6 @@ std::string no_strace();
 
 /* Whether this kind of output is made by running ruvok under strace. */
 bool needs_strace(Out out);
-
-/* The tmux that configuring found. */
-std::string tmux_program();
 
 /*
  * How a run on the answers 1 and 3 ends: what tests/inches_3.tail holds,

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: ISC
 #include "terminal.h"
 
+#include "process.h"
 #include "runner.h"
 #include "screens.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/types.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,11 +18,9 @@
 #include <functional>
 #include <ios>
 #include <iostream>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 using namespace screens;
@@ -27,8 +28,6 @@ using namespace screens;
 namespace terminal {
 
 namespace {
-
-constexpr auto poll_every = std::chrono::milliseconds(50);
 
 /* What `seq 40` writes before ruvok starts, which the reading must return. */
 std::string written_before()
@@ -39,25 +38,19 @@ std::string written_before()
 	return lines;
 }
 
-std::vector<std::string> lines_of(const std::string &text)
-{
-	std::vector<std::string> lines;
-	std::istringstream in(text);
-	std::string line;
-	while (std::getline(in, line))
-		lines.push_back(line);
-	return lines;
-}
-
 /*
  * The rows as a person reads them: tabs laid out, no blanks at the end of
- * a row, each row ending with a newline.  Emulators differ in those alone.
+ * a row.  Emulators differ in those alone.
  */
-std::vector<std::string> rows_read(const std::string &text)
+std::vector<std::string> rows_of(const std::string &text)
 {
-	std::vector<std::string> lines = lines_of(expand_tabs(text));
-	for (std::string &line : lines)
+	std::vector<std::string> lines;
+	std::istringstream in(expand_tabs(text));
+	std::string line;
+	while (std::getline(in, line)) {
 		line.erase(line.find_last_not_of(' ') + 1);
+		lines.push_back(line);
+	}
 	return lines;
 }
 
@@ -70,13 +63,13 @@ std::string joined(const std::vector<std::string> &lines)
 }
 
 /*
- * What the terminal holds, without the empty lines above and below it.
- * Some terminals hand back an erased scroll-back as empty lines, and every
- * one pads its screen with them.
+ * The lines without the blank ones at either end.  Some terminals hand
+ * back an erased scroll-back as blank lines, and every one pads its screen
+ * with them.
  */
-std::string held(const std::string &text)
+std::string trimmed(const std::string &text)
 {
-	std::vector<std::string> lines = rows_read(text);
+	std::vector<std::string> lines = rows_of(text);
 	const auto blank = [](const std::string &line) { return line.empty(); };
 	lines.erase(
 	    lines.begin(), std::find_if_not(lines.begin(), lines.end(), blank));
@@ -85,21 +78,37 @@ std::string held(const std::string &text)
 	return joined(lines);
 }
 
-/* The screen as read, exactly its height. */
-std::string full_screen(const std::string &text)
+/* A screen as read, padded with blank lines to its full height. */
+std::string padded(const std::string &text)
 {
-	std::vector<std::string> lines = rows_read(text);
+	std::vector<std::string> lines = rows_of(text);
 	while (lines.size() < static_cast<std::size_t>(rows_on_screen))
 		lines.emplace_back();
 	return joined(lines);
 }
 
+/*
+ * Polls until ready() holds, and stops at once if the emulator ends;
+ * either way the failure names the part of the check and what it waited
+ * for.
+ */
 bool wait_for(const Terminal &t, const std::function<bool()> &ready,
-    const std::string &what)
+    const std::string &what, std::chrono::milliseconds wait)
 {
-	if (poll_until(ready, long_wait))
+	std::string ended;
+	const auto done = [&] {
+		if (ready())
+			return true;
+		ended = t.ended();
+		return !ended.empty();
+	};
+	if (poll_until(done, wait) && ended.empty())
 		return true;
-	ADD_FAILURE() << "gave up waiting for " << what << "\n" << t.shown();
+	if (!ended.empty())
+		ADD_FAILURE() << what << "\nbut the emulator ended; it wrote:\n"
+		              << ended;
+	else
+		ADD_FAILURE() << what << "\n" << t.described();
 	return false;
 }
 
@@ -114,22 +123,6 @@ std::string test_name()
 }
 
 const Step choose_1 = {"Choose 1 or 2:", "1\r"};
-
-/* Whether the screen settles on want; a failure if not. */
-bool screen_is(
-    const Terminal &t, const std::string &want, std::chrono::milliseconds wait)
-{
-	const auto right = [&] {
-		const std::optional<std::string> s = t.screen();
-		return s ? full_screen(*s) == want
-		         : held(t.everything()) == held(want);
-	};
-	/* The terminal may still be reading the last of the output. */
-	if (poll_until(right, wait))
-		return true;
-	ADD_FAILURE() << "the final screen is not\n" << want << t.shown();
-	return false;
-}
 
 /* How often the text stands in the whole. */
 std::size_t times(const std::string &whole, const std::string &text)
@@ -160,6 +153,25 @@ bool answered(const std::string &kept, const std::string &prompt,
 	return false;
 }
 
+/* Each frame of the fold, whole, and each with its status line. */
+void check_frames(const Terminal &t, const Row &row, const std::string &kept)
+{
+	/* The row's label stands on its status line, under the banner. */
+	const std::string converting = "Converting:\t";
+	const std::string label =
+	    row.screen.substr(banner.size() + converting.size(),
+	        row.screen.find('\n', banner.size()) + 1 - banner.size() -
+	            converting.size());
+	for (const std::string &frame : frames(label))
+		EXPECT_NE(kept.find(trimmed(frame.substr(clear.size()))),
+		    std::string::npos)
+		    << "the scroll-back: it does not keep the frame\n"
+		    << frame << t.described();
+	EXPECT_GE(times(kept, expand_tabs(converting)), 4U)
+	    << "the scroll-back: it does not keep each frame's status line\n"
+	    << t.described();
+}
+
 /*
  * A terminal that keeps its history must keep the whole run in it: the
  * lines written before, the menu, each of the four frames of the fold with
@@ -169,52 +181,70 @@ bool answered(const std::string &kept, const std::string &prompt,
 void check_history(const Terminal &t, const Row &row, const std::string &kept)
 {
 	EXPECT_EQ(kept.rfind(written_before(), 0), 0U)
-	    << "the history does not begin with what came before\n"
-	    << t.shown();
-	const std::string shown = expand_tabs(menu_1);
-	EXPECT_NE(kept.find(shown), std::string::npos)
-	    << "the history does not keep the menu\n"
-	    << t.shown();
-	const std::string converting = expand_tabs("Converting:\t");
-	EXPECT_GE(times(kept, converting), 4U)
-	    << "the history does not keep each frame of the fold\n"
-	    << t.shown();
+	    << "the scroll-back: it does not begin with what came before\n"
+	    << t.described();
+	EXPECT_NE(kept.find(expand_tabs(menu_1)), std::string::npos)
+	    << "the scroll-back: it does not keep the menu\n"
+	    << t.described();
+	check_frames(t, row, kept);
 	for (const Step &step : row.steps) {
 		std::string typed;
 		for (const char c : step.keys)
 			if (c != '\r' && c != '\4')
 				typed += c;
 		EXPECT_TRUE(answered(kept, step.wait_for, typed))
-		    << "the history does not keep \"" << step.wait_for
+		    << "the scroll-back: it does not keep \"" << step.wait_for
 		    << "\" answered with \"" << typed << "\"\n"
-		    << t.shown();
+		    << t.described();
 	}
 }
 
 /*
- * Once the screen is right: nothing else in the whole terminal, or, where
- * the terminal keeps its history, the run in that history.
+ * Whether the text is the first lines written before ruvok, at least one,
+ * as they scrolled off before it started.
  */
-void check_the_rest(const Terminal &t, const Row &row, const std::string &want)
+bool scrolled_off_before(const std::string &text)
 {
-	const std::string kept = held(t.everything());
-	if (t.keeps_history())
+	const std::string before = written_before();
+	return !text.empty() && text.size() <= before.size() &&
+	    before.compare(0, text.size(), text) == 0 && text.back() == '\n';
+}
+
+/*
+ * Once the screen is right: nothing above it, or what the terminal is
+ * known to keep.
+ */
+void check_scroll_back(const Terminal &t, const Row &row)
+{
+	const std::string kept = trimmed(t.whole());
+	const std::string screen = trimmed(t.screen());
+	switch (t.history()) {
+	case Terminal::History::erased:
+		EXPECT_EQ(kept, screen)
+		    << "the scroll-back: it was not erased\n"
+		    << t.described();
+		break;
+	case Terminal::History::whole_run:
 		check_history(t, row, kept);
-	else
-		EXPECT_EQ(kept, held(want))
-		    << "the scroll-back was not erased, or the whole terminal "
-		       "holds more than the final screen\n"
-		    << t.shown();
+		break;
+	case Terminal::History::run_erased:
+		EXPECT_TRUE(kept.size() > screen.size() &&
+		    kept.compare(kept.size() - screen.size(), screen.size(),
+		        screen) == 0 &&
+		    scrolled_off_before(
+		        kept.substr(0, kept.size() - screen.size())))
+		    << "the scroll-back: it does not hold just what scrolled "
+		       "off before ruvok\n"
+		    << t.described();
+		break;
+	}
 }
 
 /* A picture of the window in the test's folder, for a person to look at. */
-void keep_picture(const Terminal &t)
+std::string picture_path()
 {
-	const std::string png =
-	    (std::filesystem::current_path() / (test_name() + ".png")).string();
-	t.snapshot(png);
-	if (std::filesystem::exists(png))
-		std::cout << "A picture of the window: " << png << "\n";
+	return (std::filesystem::current_path() / (test_name() + ".png"))
+	    .string();
 }
 
 } // namespace
@@ -286,18 +316,6 @@ std::string expand_tabs(const std::string &text)
 	return shown;
 }
 
-bool poll_until(
-    const std::function<bool()> &ready, std::chrono::milliseconds deadline)
-{
-	const auto end = std::chrono::steady_clock::now() + deadline;
-	while (!ready()) {
-		if (std::chrono::steady_clock::now() > end)
-			return false;
-		std::this_thread::sleep_for(poll_every);
-	}
-	return true;
-}
-
 void type_in_pieces(const std::string &keys,
     const std::function<void(const std::string &)> &text,
     const std::function<void(char)> &named)
@@ -344,16 +362,12 @@ int Terminal::status() const
 	    std::strtol(slurp(dir_ + "/status").c_str(), nullptr, 10));
 }
 
-std::string Terminal::shown() const
+std::string Terminal::described() const
 {
-	const std::optional<std::string> s = screen();
 	std::string name = about();
 	name.erase(name.find_last_not_of(" \n") + 1);
-	return "in " + name + "; the screen was:\n" +
-	    (s ? *s
-	       : "(this terminal cannot read it apart from the "
-	         "scroll-back)\n") +
-	    "and the whole terminal, scroll-back first:\n" + everything();
+	return "in " + name + "; the screen was:\n" + screen() +
+	    "\nand the whole terminal, scroll-back first:\n" + whole();
 }
 
 const std::vector<Row> rows = {
@@ -384,53 +398,84 @@ std::string row_name(const Row &row)
 	return row.name;
 }
 
-bool play(const Terminal &t, const std::vector<Step> &steps)
+bool play(const Terminal &t, const std::vector<Step> &steps,
+    std::chrono::milliseconds wait)
 {
 	/*
 	 * A reading that came back short or empty would let a scroll-back
-	 * that was never erased pass, so it must first return every line.
+	 * that was never erased pass, so it must first return every line,
+	 * and nothing more.
 	 */
 	const std::string before = written_before();
 	if (!wait_for(
-	        t, [&] { return held(t.everything()) == before; },
-	        "the lines written before ruvok, every one read back:\n" +
-	            before))
+	        t, [&] { return trimmed(t.whole()) == before; },
+	        "the control: gave up waiting for every line written before "
+	        "ruvok to be read back, and nothing else:\n" +
+	            before,
+	        wait))
 		return false;
 	t.type("\r");
 	const auto type = [&](const Step &step) {
 		const auto on_screen = [&] {
-			return held(t.everything()).find(step.wait_for) !=
+			return trimmed(t.screen()).find(step.wait_for) !=
 			    std::string::npos;
 		};
-		if (!wait_for(t, on_screen, "\"" + step.wait_for + "\""))
+		if (!wait_for(t, on_screen,
+		        "the screen: gave up waiting for \"" + step.wait_for +
+		            "\"",
+		        long_wait))
 			return false;
 		t.type(step.keys);
 		return true;
 	};
 	const auto exited = [&] { return t.finished(); };
 	return std::all_of(steps.begin(), steps.end(), type) &&
-	    wait_for(t, exited, "ruvok to exit");
+	    wait_for(t, exited, "the status: gave up waiting for ruvok to exit",
+	        long_wait);
 }
 
-void check(
-    const Terminal &t, const Row &row, std::chrono::milliseconds screen_wait)
+void check(const Terminal &t, const Row &row, std::chrono::milliseconds wait)
 {
+	const std::string picture = picture_path();
+	std::error_code ignored;
+	std::filesystem::remove(picture, ignored);
 	/* Which version ran is told by the run itself. */
 	std::cout << "In " << t.about() << "\n";
-	if (play(t, row.steps)) {
-		const std::string want = as_shown(row.screen);
+	if (play(t, row.steps, wait)) {
+		const std::string want = screen_of(row.screen);
+		/* The terminal may still be reading the last of the output. */
+		const auto right = [&] { return padded(t.screen()) == want; };
 		/* A wrong screen would be reported again as a wrong whole. */
-		if (screen_is(t, want, screen_wait))
-			check_the_rest(t, row, want);
-		EXPECT_EQ(t.status(), row.status);
+		if (wait_for(t, right,
+		        "the screen: the final screen is not\n" + want, wait))
+			check_scroll_back(t, row);
+		EXPECT_EQ(t.status(), row.status)
+		    << "the status: ruvok's exit status is not " << row.status;
 	}
-	if (testing::Test::HasFailure())
-		keep_picture(t);
+	if (testing::Test::HasFailure()) {
+		t.snapshot(picture);
+		if (std::filesystem::exists(picture))
+			std::cout << "A picture of the window: " << picture
+			          << "\n";
+	}
 }
 
-std::string as_shown(const std::string &bytes)
+std::string screen_of(const std::string &bytes)
 {
-	return full_screen(bytes);
+	return padded(bytes);
+}
+
+void expect_nothing_left_running()
+{
+	std::string left;
+	if (poll_until(
+	        [&] { return (left = left_running()).empty(); }, stop_wait))
+		return;
+	ADD_FAILURE() << "left running once its terminal had gone:\n" << left;
+	std::istringstream pids(left);
+	std::string line;
+	while (std::getline(pids, line))
+		stop_process(static_cast<pid_t>(std::stol(line)));
 }
 
 void PrintTo(const Row &row, std::ostream *os)

@@ -11,9 +11,10 @@
  */
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,10 +46,6 @@ std::string new_folder(const std::string &what);
 /* Text as the terminal lays it out: a tab reaches the next stop of eight. */
 std::string expand_tabs(const std::string &text);
 
-/* Polls until ready() holds; false if the deadline passes first. */
-bool poll_until(
-    const std::function<bool()> &ready, std::chrono::milliseconds deadline);
-
 /*
  * One terminal of its own, 80x24, running a shell command line that
  * session() makes.  It lives in a new folder, which it removes, and stops
@@ -67,17 +64,25 @@ class Terminal {
 	/* Types the bytes as keys: text, \r for Enter, \4 for Control-D. */
 	virtual void type(const std::string &keys) const = 0;
 
-	/* The scroll-back, then the screen, a line for each row. */
-	virtual std::string everything() const = 0;
+	/* The scroll-back, then the screen: a line for each row. */
+	virtual std::string whole() const = 0;
 
-	/* The screen alone, where the terminal can tell it apart. */
-	virtual std::optional<std::string> screen() const
-	{
-		return std::nullopt;
-	}
+	/* The screen alone, its top row first. */
+	virtual std::string screen() const = 0;
 
-	/* Whether the terminal keeps its scroll-back when asked to erase it. */
-	virtual bool keeps_history() const { return false; }
+	/* What the terminal keeps of its scroll-back when asked to erase it. */
+	enum class History : std::uint8_t {
+		erased,     /* nothing */
+		whole_run,  /* all of it: before ruvok and every frame */
+		run_erased, /* what scrolled off before ruvok, not the run */
+	};
+	virtual History history() const { return History::erased; }
+
+	/*
+	 * "" while the emulator runs; once it has ended, what it wrote, so
+	 * that a wait stops at once and says why.
+	 */
+	virtual std::string ended() const { return ""; }
 
 	/* The emulator and its version, as it names them. */
 	virtual std::string about() const = 0;
@@ -99,7 +104,7 @@ class Terminal {
 	int status() const;
 
 	/* The terminal as read now, with its name, for a failure. */
-	std::string shown() const;
+	std::string described() const;
 
       private:
 	std::string dir_;
@@ -134,22 +139,39 @@ extern const std::vector<Row> rows;
 std::string row_name(const Row &row);
 
 /*
- * Proves that reading the terminal returns every line written before
- * ruvok, starts it, types each step once its text is on the screen, then
- * waits for the exit.
+ * The control: proves that reading the terminal returns every line written
+ * before ruvok, and nothing else.  Then starts it, types each step once its
+ * text is on the screen, and waits for the exit.
  */
-bool play(const Terminal &t, const std::vector<Step> &steps);
+bool play(const Terminal &t, const std::vector<Step> &steps,
+    std::chrono::milliseconds wait = long_wait);
 
 /*
- * What a row checks, of ruvok or of a stand-in that takes its place; a
- * stand-in whose screen is wrong is given screen_wait to show it.  On a
- * failure a picture of the window is kept in the test's folder.
+ * What a row checks, of ruvok or of a stand-in that takes its place: the
+ * control, the screen, the scroll-back and the status, each failure
+ * naming its part.  A stand-in that must fail is given a shorter wait.
+ * On a failure a picture of the window is kept in the test's folder.
  */
 void check(const Terminal &t, const Row &row,
-    std::chrono::milliseconds screen_wait = long_wait);
+    std::chrono::milliseconds wait = long_wait);
 
-/* The whole screen that the bytes leave, from its top line. */
-std::string as_shown(const std::string &bytes);
+/* The screen that the bytes leave, row for row from its top, all 24. */
+std::string screen_of(const std::string &bytes);
+
+/*
+ * Fails the test if anything that it started still runs once its terminal
+ * has gone, and stops what it finds.
+ */
+void expect_nothing_left_running();
+
+/* Every driver, by its name, as tests/CMakeLists.txt lists them. */
+extern const std::vector<std::string> drivers;
+
+/* Why the driver cannot run here, or "" where it can. */
+std::string missing_for(const std::string &driver);
+
+/* A terminal of the driver's, running ruvok. */
+std::unique_ptr<Terminal> start(const std::string &driver);
 
 } // namespace terminal
 

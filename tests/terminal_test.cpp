@@ -1,9 +1,10 @@
-// SPDX-License-Identifier: ISC
 /*
- * ruvok in tmux: an 80x24 pane of a tmux server of its own, on the rows
- * that every terminal is checked on, and the harness's own tests of the
- * terminal checks, which a stand-in tmux or a stand-in ruvok must fail.
+ * ruvok in every terminal that the tests can read back, one driver each:
+ * the same rows in each, and the harness's own tests of the terminal
+ * checks, which stand-ins in tmux must fail.
  */
+#include "pane.h"
+#include "process.h"
 #include "runner.h"
 #include "screens.h"
 #include "terminal.h"
@@ -18,10 +19,11 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <system_error>
+#include <tuple>
 #include <vector>
 
 using namespace screens;
@@ -29,157 +31,175 @@ using namespace terminal;
 
 namespace {
 
-/*
- * A tmux server of its own, with one pane running ruvok.  Its socket lives
- * in the pane's own folder, so that nothing is left behind in tmux's.
- */
-class Pane : public Terminal {
-      public:
-	/*
-	 * A traced pane runs ruvok under strace, with the trace in a file
-	 * beside it.
-	 */
-	explicit Pane(bool traced = false) : Terminal("tty")
-	{
-		start(traced ? traced_ruvok_command(dir() + "/trace")
-		             : ruvok_command());
-	}
+using Run = std::tuple<std::string, Row>;
 
-	/*
-	 * The harness's own tests put a stand-in in ruvok's place, or in
-	 * tmux's.
-	 */
-	struct Standins {
-		std::vector<std::string> program;
-		std::vector<std::string> tmux;
-	};
+class Terminal : public testing::TestWithParam<Run> {};
 
-	explicit Pane(const Standins &s) : Terminal("tty"), tmux_(s.tmux)
-	{
-		start(s.program);
-	}
-
-	~Pane() override { shell(tmux() + " kill-server 2>/dev/null"); }
-
-	Pane(const Pane &) = delete;
-	Pane &operator=(const Pane &) = delete;
-	Pane(Pane &&) = delete;
-	Pane &operator=(Pane &&) = delete;
-
-	/* tmux takes Enter and Control-D by name, and the rest as text. */
-	void type(const std::string &keys) const override
-	{
-		const std::string send = tmux() + " send-keys ";
-		type_in_pieces(
-		    keys,
-		    [&](const std::string &text) {
-			    shell(send + "-l " + quote(text));
-		    },
-		    [&](char key) {
-			    shell(send + (key == '\r' ? "Enter" : "C-d"));
-		    });
-	}
-
-	/* The pane as tmux hands it back: with tabs, or blanks for them. */
-	std::string raw_screen() const
-	{
-		return shell(tmux() + " capture-pane -p");
-	}
-
-	std::optional<std::string> screen() const override
-	{
-		return raw_screen();
-	}
-
-	std::string everything() const override
-	{
-		return shell(tmux() + " capture-pane -p -S -");
-	}
-
-	std::string about() const override
-	{
-		return shell(quote(tmux_) + "-V");
-	}
-
-	std::string trace() const { return slurp(dir() + "/trace"); }
-
-      private:
-	void start(const std::vector<std::string> &words) const
-	{
-		/*
-		 * tmux hands the command to the user's login shell, which
-		 * need not be a POSIX one, so the pane gets /bin/sh.  A tmux
-		 * that cannot start fails the test now, not at a deadline.
-		 * tmux 3.3 exits 0 even then, so the session is looked for as
-		 * well.
-		 */
-		int started = 0;
-		std::string said = shell(tmux() +
-		        " -f /dev/null start-server \\; set-option -g "
-		        "default-shell /bin/sh \\; new-session -d -x " +
-		        std::to_string(columns) + " -y " +
-		        std::to_string(rows_on_screen) + " " +
-		        quote(session(words)) + " 2>&1",
-		    &started);
-		if (started == 0 && said.empty())
-			said = shell(tmux() + " has-session 2>&1", &started);
-		if (started != 0 || !said.empty())
-			throw std::runtime_error(
-			    "tmux did not start in " + dir() + ": " + said);
-	}
-
-	std::string tmux() const
-	{
-		return quote(tmux_) + "-S " + quote(dir() + "/socket");
-	}
-
-	std::vector<std::string> tmux_ = {tmux_program()};
-};
-
-class InTmux : public testing::TestWithParam<Row> {};
-
-TEST_P(InTmux, Row)
+TEST_P(Terminal, Row)
 {
-	const Pane pane;
-	check(pane, GetParam());
+	const std::string &driver = std::get<0>(GetParam());
+	const std::string missing = missing_for(driver);
+	if (!missing.empty())
+		SKIP_TEST(missing);
+	{
+		const std::unique_ptr<terminal::Terminal> t = start(driver);
+		check(*t, std::get<1>(GetParam()));
+	}
+	expect_nothing_left_running();
 }
 
-INSTANTIATE_TEST_SUITE_P(Ruvok, InTmux, testing::ValuesIn(rows),
-    [](const testing::TestParamInfo<Row> &param) {
-	    return row_name(param.param);
-    });
+/* Each driver's runs are named driver/Terminal.Row/row. */
+std::string run_name(const testing::TestParamInfo<Run> &run)
+{
+	return row_name(std::get<1>(run.param));
+}
+
+#define RUVOK_DRIVER(name)                                                     \
+	INSTANTIATE_TEST_SUITE_P(name, Terminal,                               \
+	    testing::Combine(testing::Values(#name), testing::ValuesIn(rows)), \
+	    run_name)
+
+RUVOK_DRIVER(tmux);
+RUVOK_DRIVER(xterm);
+RUVOK_DRIVER(vte);
+RUVOK_DRIVER(kitty);
+RUVOK_DRIVER(screen);
+RUVOK_DRIVER(xtermjs);
+RUVOK_DRIVER(urxvt);
+
+/* The harness's tests below run their stand-ins in tmux. */
+#define REQUIRE_TMUX()                                                         \
+	do {                                                                   \
+		const std::string why = missing_for("tmux");                   \
+		if (!why.empty())                                              \
+			SKIP_TEST(why);                                        \
+	} while (false)
+
+/* Every driver has its runs above, under its own name. */
+TEST(TerminalHarness, EveryDriverHasItsRuns)
+{
+	const auto &tests = *testing::UnitTest::GetInstance();
+	for (const std::string &driver : drivers) {
+		bool found = false;
+		for (int i = 0; i < tests.total_test_suite_count(); i++)
+			found = found ||
+			    tests.GetTestSuite(i)->name() ==
+			        driver + "/Terminal";
+		EXPECT_TRUE(found) << driver << " has no runs";
+	}
+}
+
+/* A pane whose reading hands back its screen alone. */
+class ScreenAlone : public Pane {
+      public:
+	using Pane::Pane;
+	std::string whole() const override { return screen(); }
+};
+
+/* A pane that claims to keep its history, as GNU screen does. */
+class KeepsHistory : public Pane {
+      public:
+	using Pane::Pane;
+	History history() const override { return History::whole_run; }
+};
+
+/* A pane whose tmux server is left running when it goes. */
+class LeftRunning : public Pane {
+      public:
+	using Pane::Pane;
+	~LeftRunning() override { leave_server_running(); }
+	LeftRunning(const LeftRunning &) = delete;
+	LeftRunning &operator=(const LeftRunning &) = delete;
+	LeftRunning(LeftRunning &&) = delete;
+	LeftRunning &operator=(LeftRunning &&) = delete;
+};
 
 /*
  * The harness's own guards: each stand-in takes ruvok's place on the first
- * row, writes its final screen at once and gets one thing wrong, which the
- * row's checks must report.  The stand-in is a shell script, given what it
- * should write as $1.
+ * row, writes its final screen at once and gets one thing wrong, which
+ * the part of the check named must report.  The stand-in is a shell
+ * script, given what it should write as $1.
  */
-TEST(PaneHarness, ReportsEachFaultOfAStandIn)
+struct Standin {
+	const char *fault;
+	const char *script;
+	std::string written;
+	const char *part; /* the failing part of the check says this */
+	std::function<std::unique_ptr<terminal::Terminal>(
+	    const Pane::Standins &)>
+	    pane;
+};
+
+template <class P>
+std::unique_ptr<terminal::Terminal> made(const Pane::Standins &s)
 {
+	return std::make_unique<P>(s);
+}
+
+class StandinRow : public testing::TestWithParam<Standin> {};
+
+TEST_P(StandinRow, IsReportedByItsPart)
+{
+	REQUIRE_TMUX();
 	Row row = rows.front();
 	row.steps.clear();
-	struct Standin {
-		const char *fault;
-		const char *script;
-		std::string written;
-		const char *check; /* the failing check says this */
-		std::chrono::seconds screen_wait;
-	};
-	for (const Standin &s : {
-	         Standin{"wrong in the last line alone",
-	             "printf %s \"$1\" | sed '$s/$/x/'", clear + row.screen,
-	             "the final screen", short_wait},
-	         Standin{"the scroll-back left", "printf %s \"$1\"",
-	             "\33[H\33[2J" + row.screen,
-	             "the scroll-back was not erased", long_wait},
-	     }) {
-		SCOPED_TRACE(s.fault);
-		const Pane pane(Pane::Standins{
-		    {"sh", "-c", s.script, "sh", s.written}, {tmux_program()}});
-		EXPECT_NONFATAL_FAILURE(
-		    check(pane, row, s.screen_wait), s.check);
+	const Standin &s = GetParam();
+	adopt_orphans();
+	const std::unique_ptr<terminal::Terminal> pane =
+	    s.pane({{"sh", "-c", s.script, "sh", s.written}, {tmux_program()}});
+	EXPECT_NONFATAL_FAILURE(check(*pane, row, short_wait), s.part);
+}
+
+/* The first row's screen, which every stand-in writes, right or wrong. */
+std::string first()
+{
+	return rows.front().screen;
+}
+
+INSTANTIATE_TEST_SUITE_P(Harness, StandinRow,
+    testing::Values(Standin{"wrong_in_the_last_line_alone",
+                        "printf %s \"$1\" | sed '$s/$/x/'", clear + first(),
+                        "the screen: the final screen", made<Pane>},
+        Standin{"wrong_in_the_top_row_alone_in_a_terminal_that_keeps_history",
+            "printf %s \"$1\"",
+            clear + banner.substr(0, banner.find('\n')) + "x" +
+                first().substr(first().find('\n')),
+            "the screen: the final screen", made<KeepsHistory>},
+        Standin{"the_scroll_back_left", "printf %s \"$1\"",
+            "\33[H\33[2J" + first(), "the scroll-back: it was not erased",
+            made<Pane>},
+        Standin{"a_wrong_exit_status", "printf %s \"$1\"; exit 3",
+            clear + first(), "the status:", made<Pane>},
+        Standin{"a_reading_of_the_screen_alone", "printf %s \"$1\"",
+            clear + first(), "the control:", made<ScreenAlone>}),
+    [](const testing::TestParamInfo<Standin> &s) { return s.param.fault; });
+
+void PrintTo(const Standin &s, std::ostream *os)
+{
+	*os << s.fault;
+}
+
+/*
+ * The harness's own guard for what a run leaves behind: a driver that
+ * leaves its emulator running, here a pane that leaves its tmux server,
+ * is reported, and what it left is stopped.
+ */
+TEST(TerminalHarness, ReportsADriverThatLeavesItsEmulatorRunning)
+{
+	REQUIRE_TMUX();
+	adopt_orphans();
+	{
+		const LeftRunning pane(
+		    Pane::Standins{{"sh", "-c", "exit 0"}, {tmux_program()}});
+		/* It fails alone, and what it left is stopped below. */
+		EXPECT_TRUE(play(pane, {}));
 	}
+	EXPECT_NONFATAL_FAILURE(
+	    expect_nothing_left_running(), "left running once its terminal");
+	std::string left;
+	EXPECT_TRUE(poll_until(
+	    [&] { return (left = left_running()).empty(); }, stop_wait))
+	    << left;
 }
 
 /*
@@ -222,12 +242,13 @@ const char *const tabs_back = R"(
  */
 TEST(PaneHarness, ReadsATmuxThatHandsTabsBack)
 {
+	REQUIRE_TMUX();
 	const Pane pane(Pane::Standins{ruvok_command(),
 	    {"bash", "-o", "pipefail", "-c",
 	        R"(awk=$1; shift; "$0" "$@" | awk "$awk")", tmux_program(),
 	        tabs_back}});
 	check(pane, rows.front());
-	const std::string raw = pane.raw_screen();
+	const std::string raw = pane.screen();
 	EXPECT_NE(raw.find("Converting:\tinches"), std::string::npos) << raw;
 	EXPECT_NE(raw.find("inches:\t3\n"), std::string::npos) << raw;
 }
@@ -266,6 +287,12 @@ std::string traced_run()
 	return pane.trace();
 }
 
+/* Why a traced run in tmux cannot be made here, or "". */
+std::string no_strace_or_tmux()
+{
+	return no_strace().empty() ? missing_for("tmux") : no_strace();
+}
+
 /*
  * On a terminal each frame of the collapse must be on the screen before
  * its hold begins, which only line buffering with a newline at the end of
@@ -273,8 +300,8 @@ std::string traced_run()
  */
 TEST(TracedCollapse, EachFrameIsShownBeforeItsHold)
 {
-	if (!no_strace().empty())
-		SKIP_TEST(no_strace());
+	if (!no_strace_or_tmux().empty())
+		SKIP_TEST(no_strace_or_tmux());
 
 	const std::string trace = traced_run();
 	const Timeline t = timeline(trace);
@@ -347,6 +374,7 @@ class OwnTmuxFolder {
  */
 TEST(TmuxPane, LeavesNothingBehind)
 {
+	REQUIRE_TMUX();
 	const OwnTmuxFolder tmux_dir;
 	std::string dir;
 	{

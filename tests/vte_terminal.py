@@ -8,7 +8,8 @@ It runs COMMAND in a terminal of COLUMNS x ROWS on $DISPLAY and then
 answers one request a line on standard input:
 
   type HEX     types the bytes that HEX spells, as keys would
-  read         the whole terminal: the scroll-back, then the screen
+  whole        the whole terminal: the scroll-back, then the screen
+  screen       the screen alone, its top row first
   version      VTE's version
 
 Each answer is its length in bytes on a line of its own, then the bytes.
@@ -30,19 +31,30 @@ def answer(text):
     sys.stdout.buffer.flush()
 
 
-def everything(terminal):
+def whole(terminal):
     """Every row from the first the terminal keeps to the last of the
     screen.  After an erase of the scroll-back VTE keeps numbering its
-    rows from the start, so the rows are taken from 0 to the cursor's
-    row plus the height, never through the scroll bar's adjustment."""
+    rows from the start, and hands back the rows it dropped as blank
+    ones, so the rows are taken from 0 to the cursor's row plus the
+    height, never through the scroll bar's adjustment."""
     last = terminal.get_cursor_position()[1] + terminal.get_row_count()
     columns = terminal.get_column_count()
-    # get_text_range_format is new in 0.76; before it, get_text_range.
+    # The *_format calls are new in 0.76, and the others deprecated there.
     if hasattr(terminal, "get_text_range_format"):
         text = terminal.get_text_range_format(
             Vte.Format.TEXT, 0, 0, last, columns - 1)[0]
     else:
         text = terminal.get_text_range(0, 0, last, columns - 1, None)[0]
+    return text or ""
+
+
+def screen(terminal):
+    """The rows in view, which follow the output when nobody scrolls:
+    the screen, its top row first."""
+    if hasattr(terminal, "get_text_format"):
+        text = terminal.get_text_format(Vte.Format.TEXT)
+    else:
+        text = terminal.get_text(None)[0]
     return text or ""
 
 
@@ -67,8 +79,10 @@ def main():
         if verb == "type":
             terminal.feed_child(bytes.fromhex(argument))
             answer("")
-        elif verb == "read":
-            answer(everything(terminal))
+        elif verb == "whole":
+            answer(whole(terminal))
+        elif verb == "screen":
+            answer(screen(terminal))
         elif verb == "version":
             answer("VTE %d.%d.%d" % (Vte.get_major_version(),
                                      Vte.get_minor_version(),

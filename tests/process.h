@@ -1,0 +1,132 @@
+// SPDX-License-Identifier: ISC
+#ifndef RUVOK_TEST_PROCESS_H
+#define RUVOK_TEST_PROCESS_H
+
+/*
+ * The processes that the tests start, and the waits on them: pipes,
+ * children stopped by their own process id, and polls to a deadline.
+ * ruvok's one-shot runs and the terminals' drivers share them.
+ */
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+/*
+ * Throws for a failed call, with errno's text and `what`: the call and the
+ * path it was given.
+ */
+[[noreturn]] void fail(const std::string &what);
+
+/*
+ * Keeps a descriptor of the test's clear of 0 to 2, which may be free when
+ * the test itself runs without standard input, and out of children.  `what`
+ * names the call that made fd, for the error if it failed.
+ */
+int high(int fd, const std::string &what);
+
+/* A pipe whose ends are closed with it. */
+class Pipe {
+      public:
+	Pipe();
+	~Pipe();
+	Pipe(const Pipe &) = delete;
+	Pipe &operator=(const Pipe &) = delete;
+	Pipe(Pipe &&) = delete;
+	Pipe &operator=(Pipe &&) = delete;
+
+	int read() const { return read_; }
+	int write() const { return write_; }
+	void close_read();
+	void close_write();
+
+      private:
+	int read_ = -1;
+	int write_ = -1;
+};
+
+void write_all(int fd, const std::string &bytes);
+
+/* Polls until ready() holds; false if the deadline passes first. */
+bool poll_until(
+    const std::function<bool()> &ready, std::chrono::milliseconds deadline);
+
+/*
+ * Reads fd until enough() holds for what came, or its other end closes (a
+ * pseudo-terminal reports EIO then); nothing if the deadline passes first.
+ */
+std::optional<std::string> read_until(int fd,
+    const std::function<bool(const std::string &)> &enough,
+    std::chrono::milliseconds deadline);
+
+/* How long a program that is asked to stop may take before it is killed. */
+constexpr auto stop_wait = std::chrono::seconds(5);
+
+/*
+ * A program started here, and stopped by its process id when this ends:
+ * asked first, then killed.  A test that dies, by a timeout say, takes
+ * the program with it.
+ */
+class Child {
+      public:
+	/* For a descriptor: the child's 0, 1 or 2 is closed. */
+	static constexpr int closed = -2;
+
+	struct Options {
+		std::vector<std::string> environment; /* NAME=value each */
+		/* Where its output goes unless out or err say otherwise. */
+		std::string log = "/dev/null";
+		int in = -1;   /* standard input, or /dev/null */
+		int out = -1;  /* standard output, or the log */
+		int err = -1;  /* standard error, or the log */
+		int keep = -1; /* a descriptor that the program inherits */
+		/* Caps the files it writes (RLIMIT_FSIZE), SIGXFSZ ignored. */
+		long long file_limit = -1;
+	};
+
+	Child(const std::vector<std::string> &argv, const Options &o);
+	~Child();
+
+	Child(const Child &) = delete;
+	Child &operator=(const Child &) = delete;
+	Child(Child &&) = delete;
+	Child &operator=(Child &&) = delete;
+
+	pid_t pid() const { return pid_; }
+
+	bool running();
+
+	/* Waits for its end: the exit status, or 128 plus the signal. */
+	int wait();
+
+	void stop();
+
+	/* What the program wrote to its log. */
+	std::string log() const;
+
+      private:
+	pid_t pid_ = -1;
+	std::string log_;
+};
+
+/* Asks a process that is not a child to stop, then kills it. */
+void stop_process(pid_t pid);
+
+/*
+ * Every process that this one started and that still runs, reparented to
+ * it if its parent has gone: "" when there is none, or else a line for
+ * each, its id and its command.  Children that have ended are reaped.
+ */
+std::string left_running();
+
+/*
+ * Makes this process the parent of every orphan among its descendants,
+ * so that left_running() sees a daemon that a driver started.
+ */
+void adopt_orphans();
+
+#endif
