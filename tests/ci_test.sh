@@ -328,12 +328,23 @@ row "a failure in a subshell is reported once" 1 "ci: outer: failed: ( false )" 
 echo "require_strict"
 build=$fixture/strict
 mkdir -p "$build"
-printf 'add_test(a true)\nadd_test(b true)\n' >"$build/CTestTestfile.cmake"
+# Two tests, a labelled LABELS (tmux, unless given).
+labelled() {
+	printf 'add_test(a true)\nadd_test(b true)\n' >"$build/CTestTestfile.cmake"
+	printf 'set_tests_properties(a PROPERTIES LABELS "%s")\n' "${1-tmux}" \
+		>>"$build/CTestTestfile.cmake"
+}
+labelled
 # A build whose CMakeCache.txt says STRICT, whose JUnit file holds each
 # test given, as "NAME STATUS OUTPUT".
 strict_build() {
-	local test name status output
 	printf 'RUVOK_REQUIRE_ALL_TESTS:BOOL=%s\n' "$1" >"$build/CMakeCache.txt"
+	shift
+	strict_build_in "$build" "$@"
+}
+# The JUnit file in DIR, of the tests given as above.
+strict_build_in() {
+	local test name status output dir=$1
 	shift
 	{
 		echo '<testsuite name="Linux-c++" tests="2">'
@@ -344,7 +355,7 @@ strict_build() {
 			printf '\t\t<system-out>%s\n</system-out>\n\t</testcase>\n' "$output"
 		done
 		echo '</testsuite>'
-	} >"$build/junit.xml"
+	} >"$dir/junit.xml"
 }
 strict_build ON "a run [       OK ] a" "b run [       OK ] b"
 row "every test ran, checked twice" 0 "" \
@@ -363,8 +374,33 @@ strict_build ON "a run [       OK ] a"
 row "a test left out by a filter" 1 \
 	"strict did not run every test it lists; these ran or were listed alone: b" \
 	'require_strict strict'
+labelled xterm
+strict_build ON "a run [       OK ] a" "b run [       OK ] b"
+row "a build with no test of tmux's" 1 \
+	"strict ran no test labelled tmux, the terminal tests of one that it must run" \
+	'require_strict strict'
+labelled
 rm "$build/junit.xml"
 row "a build that ran no tests" 1 "strict ran no tests" 'require_strict strict'
+
+echo "terminal_labels"
+terminals=$fixture/build/terminals
+mkdir -p "$terminals"
+cp "$build/CMakeCache.txt" "$terminals/"
+all="tmux;xterm;vte;kitty;screen;xtermjs;urxvt"
+for lost in "" tmux xterm vte kitty screen xtermjs urxvt; do
+	labels=$(echo "$all" | tr ';' '\n' | grep -vx "$lost" | tr '\n' ';')
+	printf 'add_test(a true)\nset_tests_properties(a PROPERTIES LABELS "%s")\n' \
+		"${labels%;}" >"$terminals/CTestTestfile.cmake"
+	strict_build_in "$terminals" "a run [       OK ] a"
+	if [[ -z $lost ]]; then
+		row "the terminals workflow with every driver's tests" 0 "" \
+			'require_strict build/terminals'
+	else
+		row "the terminals workflow without $lost's" 1 \
+			"ran no test labelled $lost" 'require_strict build/terminals'
+	fi
+done
 
 echo "require_committed and clone_head"
 git=(git -c user.name=ci -c user.email=ci@example.org -c init.defaultBranch=main)
