@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: ISC
 /*
  * The drivers of the terminal emulators people use: xterm, rxvt-unicode,
- * VTE (the terminal of GNOME Terminal and most Linux desktops) and kitty,
- * each on an X server of its own; GNU screen; and xterm.js (the terminal
- * of VS Code) in Node, on a pseudo-terminal of the test's own.  Each is a
+ * VTE (the terminal of GNOME Terminal and most Linux desktops), kitty and
+ * Konsole, each on an X server of its own; foot on a headless sway of its
+ * own; GNU screen; and xterm.js (the terminal of VS Code) in Node, on a
+ * pseudo-terminal of the test's own.  Each is a
  * driver behind the operations of Terminal, on the same rows as tmux.
  */
 #include "pane.h"
@@ -14,6 +15,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -717,6 +719,265 @@ class Xtermjs : public Terminal {
 };
 
 /*
+ * Konsole, the terminal of KDE Plasma, with a HOME, configuration and
+ * runtime folder in the terminal's folder.  No call of its D-Bus
+ * interface reads the text back before Konsole 24.05, and a session bus
+ * would be one more thing to start, so it is read as a person copies it:
+ * its action Select All, bound to a key by a kxmlgui file of the tests',
+ * puts the scroll-back and the whole screen into the X primary selection,
+ * which xclip reads.  Tabs come back as blanks.
+ */
+class Konsole : public OnX {
+      public:
+	Konsole() : OnX("konsole")
+	{
+		const std::filesystem::path home = dir() + "/home";
+		std::filesystem::create_directories(home / ".config");
+		std::filesystem::create_directories(
+		    home / ".local/share/kxmlgui5/konsole");
+		/* A window size kept from an earlier run would win. */
+		std::ofstream(home / ".config/konsolerc")
+		    << "[KonsoleWindow]\nRememberWindowSize=false\n";
+		/*
+		 * Select All has no key of its own.  A version above the
+		 * installed file's makes kxmlgui take this one.
+		 */
+		std::ofstream(
+		    home / ".local/share/kxmlgui5/konsole/sessionui.rc")
+		    << "<!DOCTYPE gui>\n<gui name=\"session\" "
+		       "version=\"999\">\n"
+		       "<ActionProperties scheme=\"Default\">\n"
+		       "<Action name=\"select-all\" "
+		       "shortcut=\"Ctrl+Shift+F9\"/>\n"
+		       "</ActionProperties>\n</gui>\n";
+		const std::string runtime = dir() + "/runtime";
+		if (mkdir(runtime.c_str(), 0700) < 0)
+			fail("mkdir " + runtime);
+		environment_ = {"DISPLAY=" + x().display(),
+		    "HOME=" + home.string(),
+		    "XDG_CONFIG_HOME=" + (home / ".config").string(),
+		    "XDG_DATA_HOME=" + (home / ".local/share").string(),
+		    "XDG_CACHE_HOME=" + (home / ".cache").string(),
+		    "XDG_RUNTIME_DIR=" + runtime};
+		konsole_ = std::make_unique<Child>(
+		    std::vector<std::string>{RUVOK_KONSOLE, "--separate",
+		        "--nofork", "--hide-menubar", "--hide-tabbar", "-p",
+		        "TerminalColumns=" + std::to_string(columns), "-p",
+		        "TerminalRows=" + std::to_string(rows_on_screen), "-e",
+		        "/bin/sh", "-c", session(ruvok_command())},
+		    logged(environment_, dir() + "/konsole.log"));
+		focus(*konsole_, "Konsole");
+	}
+
+	std::string whole() const override
+	{
+		shell(xdotool("key ctrl+shift+F9"));
+		std::string all = shell(x().with_display(
+		    quote(RUVOK_XCLIP) + " -o -selection primary 2>/dev/null"));
+		/* The selection ends its last row twice. */
+		if (all.size() >= 2 &&
+		    all.compare(all.size() - 2, 2, "\n\n") == 0)
+			all.pop_back();
+		return all;
+	}
+
+	std::string screen() const override
+	{
+		return last_rows(whole(), rows_on_screen);
+	}
+
+	std::string ended() const override { return gone(*konsole_); }
+
+	std::string about() const override
+	{
+		/* Even this writes its configuration. */
+		const std::string said = shell("env " + quote(environment_) +
+		    quote(RUVOK_KONSOLE) + " --version 2>/dev/null");
+		return said.substr(0, said.find('\n'));
+	}
+
+      private:
+	std::vector<std::string> environment_;
+	std::unique_ptr<Child> konsole_;
+};
+
+/*
+ * foot, the usual terminal of Wayland compositors, on a sway of its own
+ * that runs headless, with no X server.  sway refuses to run as root, so
+ * when the tests do, it runs as nobody, in a runtime folder of nobody's.
+ * foot hands its text to a command only through a key bound to it: the
+ * scroll-back and the screen, or the screen alone, each into a file that
+ * the command moves into place once whole.  It keeps tabs as tabs and
+ * leaves off the blank rows at the end.  wtype types: it loses the first
+ * key of a call that does not wait first.
+ */
+class Foot : public Terminal {
+      public:
+	Foot() : Terminal("foot"), runtime_(dir() + "/runtime")
+	{
+		if (mkdir(runtime_.c_str(), 0700) < 0)
+			fail("mkdir " + runtime_);
+		const std::string config = dir() + "/sway.config";
+		/* A window of its own size, which tiling would change. */
+		std::ofstream(config)
+		    << "xwayland disable\nfor_window [app_id=\"foot\"] "
+		       "floating enable\n";
+		Child::Options sway = logged(
+		    {"HOME=" + runtime_, "XDG_RUNTIME_DIR=" + runtime_,
+		        "WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1",
+		        "WLR_RENDERER=pixman"},
+		    dir() + "/sway.log");
+		if (geteuid() == 0)
+			run_as_nobody(sway, config);
+		sway_ = std::make_unique<Child>(
+		    std::vector<std::string>{RUVOK_SWAY, "-c", config}, sway);
+		std::string display;
+		if (!poll_until(
+		        [&] {
+			        display = wayland_display();
+			        return !display.empty() ||
+			            !gone(*sway_).empty();
+		        },
+		        long_wait) ||
+		    display.empty())
+			throw std::runtime_error(
+			    "sway made no display; it said:\n" + sway_->log());
+		environment_ = {"XDG_RUNTIME_DIR=" + runtime_,
+		    "WAYLAND_DISPLAY=" + display};
+		const std::ofstream no_settings(dir() + "/foot.ini");
+		std::vector<std::string> environment = environment_;
+		/* Under C, foot writes a warning into the terminal itself. */
+		environment.emplace_back("LANG=C.UTF-8");
+		environment.push_back("HOME=" + dir());
+		environment.push_back("XDG_CONFIG_HOME=" + dir());
+		foot_ = std::make_unique<Child>(
+		    std::vector<std::string>{RUVOK_FOOT, "-c",
+		        dir() + "/foot.ini",
+		        "--window-size-chars=" + std::to_string(columns) + "x" +
+		            std::to_string(rows_on_screen),
+		        "-o", binding(whole_), "-o", binding(screen_),
+		        "/bin/sh", "-c", session(ruvok_command())},
+		    logged(environment, dir() + "/foot.log"));
+	}
+
+	~Foot() override
+	{
+		foot_->stop();
+		sway_->stop();
+	}
+
+	Foot(const Foot &) = delete;
+	Foot &operator=(const Foot &) = delete;
+	Foot(Foot &&) = delete;
+	Foot &operator=(Foot &&) = delete;
+
+	void type(const std::string &keys) const override
+	{
+		type_in_pieces(
+		    keys, [&](const std::string &text) { wtype(quote(text)); },
+		    [&](char key) {
+			    wtype(key == '\r' ? "-k Return"
+			                      : "-M ctrl -k d -m ctrl");
+		    });
+	}
+
+	std::string whole() const override { return piped(whole_); }
+
+	std::string screen() const override { return piped(screen_); }
+
+	std::string ended() const override
+	{
+		const std::string foot = gone(*foot_);
+		return foot.empty() ? gone(*sway_) : foot;
+	}
+
+	std::string about() const override
+	{
+		const std::string said =
+		    shell(quote(RUVOK_FOOT) + " --version");
+		const std::size_t version = said.find(": ") + 2;
+		return "foot " +
+		    said.substr(version, said.find(' ', version) - version);
+	}
+
+      private:
+	/* sway as nobody, which must reach its folders and its config. */
+	void run_as_nobody(
+	    Child::Options &sway, const std::string &config) const
+	{
+		passwd entry{};
+		passwd *nobody = nullptr;
+		std::vector<char> buf(16384);
+		if (getpwnam_r("nobody", &entry, buf.data(), buf.size(),
+		        &nobody) != 0 ||
+		    nobody == nullptr)
+			fail("getpwnam_r nobody");
+		sway.uid = nobody->pw_uid;
+		sway.gid = nobody->pw_gid;
+		if (chmod(dir().c_str(), 0711) < 0 ||
+		    chmod(config.c_str(), 0644) < 0 ||
+		    chown(runtime_.c_str(), nobody->pw_uid, nobody->pw_gid) < 0)
+			fail("chown " + runtime_);
+	}
+
+	/* The socket that sway made in the runtime folder, by its name. */
+	std::string wayland_display() const
+	{
+		std::error_code ignored;
+		for (const auto &entry :
+		    std::filesystem::directory_iterator(runtime_, ignored)) {
+			std::string name = entry.path().filename();
+			if (name.rfind("wayland-", 0) == 0 &&
+			    entry.is_socket(ignored))
+				return name;
+		}
+		return "";
+	}
+
+	/* One way out for foot's text: its action, file and key. */
+	struct Reading {
+		const char *action;
+		const char *file;
+		const char *key;
+	};
+	static constexpr Reading whole_ = {"pipe-scrollback", "whole", "F12"};
+	static constexpr Reading screen_ = {"pipe-visible", "screen", "F11"};
+
+	/* A key binding that pipes foot's text to the reading's file. */
+	std::string binding(const Reading &r) const
+	{
+		const std::string file = quote(dir() + "/" + r.file);
+		return std::string("key-bindings.") + r.action +
+		    "=[sh -c \"cat >" + file + ".part && mv " + file +
+		    ".part " + file + "\"] Control+Shift+" + r.key;
+	}
+
+	void wtype(const std::string &words) const
+	{
+		shell("env " + quote(environment_) + quote(RUVOK_WTYPE) +
+		    " -s 100 " + words);
+	}
+
+	/* foot runs the command on its own time, hence the wait. */
+	std::string piped(const Reading &r) const
+	{
+		const std::string file = dir() + "/" + r.file;
+		std::filesystem::remove(file);
+		wtype(std::string("-M ctrl -M shift -k ") + r.key +
+		    " -m shift -m ctrl");
+		if (!poll_until([&] { return std::filesystem::exists(file); },
+		        long_wait))
+			throw std::runtime_error("foot piped nothing");
+		return slurp(file);
+	}
+
+	std::string runtime_;
+	std::vector<std::string> environment_;
+	std::unique_ptr<Child> sway_;
+	std::unique_ptr<Child> foot_;
+};
+
+/*
  * Nothing of the user's own session reaches the emulators, which inherit
  * what this leaves: each gets the display that its test started for it.
  * An inherited WAYLAND_DISPLAY made kitty choose the user's Wayland
@@ -752,6 +1013,10 @@ std::unique_ptr<Terminal> start_emulator(const std::string &driver)
 		return std::make_unique<Screen>();
 	if (driver == "xtermjs")
 		return std::make_unique<Xtermjs>();
+	if (driver == "konsole")
+		return std::make_unique<Konsole>();
+	if (driver == "foot")
+		return std::make_unique<Foot>();
 	throw std::invalid_argument("no such terminal: " + driver);
 }
 

@@ -2,6 +2,7 @@
 #include "process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/prctl.h>
 #include <poll.h>
 #include <sys/prctl.h>
@@ -180,6 +181,11 @@ Child::Child(const std::vector<std::string> &argv, const Options &o)
 		close(null);
 		return;
 	}
+	/* First: a change of user clears the signal asked for below. */
+	if (o.uid != static_cast<uid_t>(-1) &&
+	    (setgroups(0, nullptr) < 0 || setgid(o.gid) < 0 ||
+	        setuid(o.uid) < 0))
+		_exit(126);
 	if (prctl(PR_SET_PDEATHSIG, SIGTERM) < 0 || !place(o.in, 0, null) ||
 	    !place(o.out, 1, logged) || !place(o.err, 2, logged))
 		_exit(126);

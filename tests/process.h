@@ -86,6 +86,9 @@ class Child {
 		int keep = -1; /* a descriptor that the program inherits */
 		/* Caps the files it writes (RLIMIT_FSIZE), SIGXFSZ ignored. */
 		long long file_limit = -1;
+		/* The user and group it runs as, where not this process's. */
+		uid_t uid = static_cast<uid_t>(-1);
+		gid_t gid = static_cast<gid_t>(-1);
 	};
 
 	Child(const std::vector<std::string> &argv, const Options &o);

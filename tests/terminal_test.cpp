@@ -66,6 +66,8 @@ RUVOK_DRIVER(kitty);
 RUVOK_DRIVER(screen);
 RUVOK_DRIVER(xtermjs);
 RUVOK_DRIVER(urxvt);
+RUVOK_DRIVER(konsole);
+RUVOK_DRIVER(foot);
 
 /* The harness's tests below run their stand-ins in tmux. */
 #define REQUIRE_TMUX()                                                         \
