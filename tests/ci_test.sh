@@ -387,8 +387,8 @@ echo "terminal_labels"
 terminals=$fixture/build/terminals
 mkdir -p "$terminals"
 cp "$build/CMakeCache.txt" "$terminals/"
-all="tmux;xterm;vte;kitty;screen;xtermjs;urxvt"
-for lost in "" tmux xterm vte kitty screen xtermjs urxvt; do
+all="tmux;xterm;vte;kitty;screen;xtermjs;urxvt;konsole;foot"
+for lost in "" tmux xterm vte kitty screen xtermjs urxvt konsole foot; do
 	labels=$(echo "$all" | tr ';' '\n' | grep -vx "$lost" | tr '\n' ';')
 	printf 'add_test(a true)\nset_tests_properties(a PROPERTIES LABELS "%s")\n' \
 		"${labels%;}" >"$terminals/CTestTestfile.cmake"
