@@ -4,8 +4,8 @@
  * VTE (the terminal of GNOME Terminal and most Linux desktops), kitty and
  * Konsole, each on an X server of its own; foot on a headless sway of its
  * own; GNU screen; and xterm.js (the terminal of VS Code) in Node, on a
- * pseudo-terminal of the test's own.  Each is a
- * driver behind the operations of Terminal, on the same rows as tmux.
+ * pseudo-terminal of the test's own.  Each is a driver behind the
+ * operations of Terminal, on the same rows as tmux.
  */
 #include "pane.h"
 #include "process.h"

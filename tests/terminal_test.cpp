@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 /*
  * ruvok in every terminal that the tests can read back, one driver each:
  * the same rows in each, and the harness's own tests of the terminal
