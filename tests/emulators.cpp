@@ -1037,7 +1037,7 @@ std::string missing_for(const std::string &driver)
 std::unique_ptr<Terminal> start(const std::string &driver)
 {
 	leave_the_users_session();
-	adopt_orphans();
+	mark_descendants();
 	return start_emulator(driver);
 }
 

@@ -14,8 +14,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -23,6 +25,9 @@
 #include <vector>
 
 namespace {
+
+/* The variable that marks the test's processes: see mark_descendants. */
+constexpr const char *mark_name = "RUVOK_TEST_MARK";
 
 constexpr auto poll_every = std::chrono::milliseconds(50);
 
@@ -34,21 +39,34 @@ bool place(int fd, int target, int otherwise)
 	return dup2(fd >= 0 ? fd : otherwise, target) >= 0;
 }
 
-/* Whether the process has ended, reaping it if it is a child of ours. */
-bool ended(pid_t pid)
-{
-	int status = 0;
-	if (waitpid(pid, &status, WNOHANG) == pid)
-		return true;
-	return kill(pid, 0) < 0 && errno == ESRCH;
-}
-
 std::string slurp_file(const std::string &path)
 {
 	const std::ifstream in(path, std::ios::binary);
 	std::ostringstream s;
 	s << in.rdbuf();
 	return s.str();
+}
+
+/*
+ * Whether /proc names a process that has not ended: a zombie has, though
+ * no parent has reaped it yet.
+ */
+bool running_process(const std::string &pid)
+{
+	const std::string stat = slurp_file("/proc/" + pid + "/stat");
+	/* pid (comm) state ...; comm may hold blanks and parentheses. */
+	const std::size_t after = stat.rfind(") ");
+	return after != std::string::npos && after + 2 < stat.size() &&
+	    stat[after + 2] != 'Z';
+}
+
+/* Whether the process has ended, reaping it if it is a child of ours. */
+bool ended(pid_t pid)
+{
+	int status = 0;
+	if (waitpid(pid, &status, WNOHANG) == pid)
+		return true;
+	return !running_process(std::to_string(pid));
 }
 
 } // namespace
@@ -254,37 +272,43 @@ void stop_process(pid_t pid)
 	(void)poll_until([&] { return ended(pid); }, stop_wait);
 }
 
-void adopt_orphans()
+void mark_descendants()
 {
-	if (prctl(PR_SET_CHILD_SUBREAPER, 1) < 0)
-		fail("prctl PR_SET_CHILD_SUBREAPER");
+	static const std::string mark = [] {
+		std::random_device random;
+		return std::to_string(getpid()) + "-" +
+		    std::to_string(random());
+	}();
+	if (setenv(mark_name, mark.c_str(), 1) < 0)
+		fail(std::string("setenv ") + mark_name);
 }
 
 std::string left_running()
 {
 	while (waitpid(-1, nullptr, WNOHANG) > 0) {
 	}
+	const char *mark = std::getenv(mark_name);
+	if (mark == nullptr)
+		return "";
+	const std::string marked = std::string(mark_name) + "=" + mark;
 	const std::string me = std::to_string(getpid());
 	std::string left;
 	std::error_code ignored;
 	for (const auto &entry :
 	    std::filesystem::directory_iterator("/proc", ignored)) {
-		const std::string stat =
-		    slurp_file(entry.path().string() + "/stat");
-		/* pid (comm) state ppid ...; comm may hold blanks. */
-		const std::size_t after = stat.rfind(") ");
-		if (after == std::string::npos)
+		const std::string pid = entry.path().filename().string();
+		if (pid == me || !running_process(pid))
 			continue;
-		std::istringstream fields(stat.substr(after + 2));
-		std::string state;
-		std::string parent;
-		fields >> state >> parent;
-		if (parent != me || state == "Z")
+		std::string environment =
+		    slurp_file("/proc/" + pid + "/environ");
+		std::replace(
+		    environment.begin(), environment.end(), '\0', '\n');
+		if (("\n" + environment).find("\n" + marked + "\n") ==
+		    std::string::npos)
 			continue;
-		std::string command =
-		    slurp_file(entry.path().string() + "/cmdline");
+		std::string command = slurp_file("/proc/" + pid + "/cmdline");
 		std::replace(command.begin(), command.end(), '\0', ' ');
-		left += entry.path().filename().string() + " " + command + "\n";
+		left.append(pid).append(" ").append(command).append("\n");
 	}
 	return left;
 }

@@ -120,16 +120,16 @@ class Child {
 void stop_process(pid_t pid);
 
 /*
- * Every process that this one started and that still runs, reparented to
- * it if its parent has gone: "" when there is none, or else a line for
+ * Marks every process that this one starts from now on, and theirs, by a
+ * variable in their environment that no other process has.
+ */
+void mark_descendants();
+
+/*
+ * Every process with this one's mark that still runs, a daemon whose
+ * parent has gone included: "" when there is none, or else a line for
  * each, its id and its command.  Children that have ended are reaped.
  */
 std::string left_running();
-
-/*
- * Makes this process the parent of every orphan among its descendants,
- * so that left_running() sees a daemon that a driver started.
- */
-void adopt_orphans();
 
 #endif

@@ -147,7 +147,7 @@ TEST_P(StandinRow, IsReportedByItsPart)
 	Row row = rows.front();
 	row.steps.clear();
 	const Standin &s = GetParam();
-	adopt_orphans();
+	mark_descendants();
 	const std::unique_ptr<terminal::Terminal> pane =
 	    s.pane({{"sh", "-c", s.script, "sh", s.written}, {tmux_program()}});
 	EXPECT_NONFATAL_FAILURE(check(*pane, row, short_wait), s.part);
@@ -190,7 +190,7 @@ void PrintTo(const Standin &s, std::ostream *os)
 TEST(TerminalHarness, ReportsADriverThatLeavesItsEmulatorRunning)
 {
 	REQUIRE_TMUX();
-	adopt_orphans();
+	mark_descendants();
 	{
 		const LeftRunning pane(
 		    Pane::Standins{{"sh", "-c", "exit 0"}, {tmux_program()}});
