@@ -19,9 +19,9 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -32,6 +32,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -598,6 +599,8 @@ class Xtermjs : public Terminal {
 		const winsize size = {
 		    static_cast<unsigned short>(rows_on_screen),
 		    static_cast<unsigned short>(columns), 0, 0};
+		/* glibc defines it in a header of each machine's own. */
+		// NOLINTNEXTLINE(misc-include-cleaner)
 		if (ioctl(terminal_, TIOCSWINSZ, &size) < 0)
 			fail("ioctl TIOCSWINSZ");
 		const char *name = ptsname(terminal_);
@@ -643,9 +646,9 @@ class Xtermjs : public Terminal {
 	{
 		const Laid &l = laid_out();
 		std::string text;
-		for (std::size_t row = l.top; row < l.rows.size() &&
-		     row < l.top + static_cast<std::size_t>(rows_on_screen);
-		     row++)
+		const std::size_t end = std::min(l.rows.size(),
+		    l.top + static_cast<std::size_t>(rows_on_screen));
+		for (std::size_t row = l.top; row < end; row++)
 			text += l.rows[row] + "\n";
 		return text;
 	}

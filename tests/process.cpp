@@ -13,10 +13,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <ios>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -281,6 +285,14 @@ void mark_descendants()
 	}();
 	if (setenv(mark_name, mark.c_str(), 1) < 0)
 		fail(std::string("setenv ") + mark_name);
+}
+
+void stop_listed(const std::string &listing)
+{
+	std::istringstream lines(listing);
+	std::string line;
+	while (std::getline(lines, line))
+		stop_process(static_cast<pid_t>(std::stol(line)));
 }
 
 std::string left_running()

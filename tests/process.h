@@ -132,4 +132,7 @@ void mark_descendants();
  */
 std::string left_running();
 
+/* Stops each process of a listing that left_running made. */
+void stop_listed(const std::string &listing);
+
 #endif

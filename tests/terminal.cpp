@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/types.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -472,10 +470,7 @@ void expect_nothing_left_running()
 	        [&] { return (left = left_running()).empty(); }, stop_wait))
 		return;
 	ADD_FAILURE() << "left running once its terminal had gone:\n" << left;
-	std::istringstream pids(left);
-	std::string line;
-	while (std::getline(pids, line))
-		stop_process(static_cast<pid_t>(std::stol(line)));
+	stop_listed(left);
 }
 
 void PrintTo(const Row &row, std::ostream *os)

@@ -3,9 +3,8 @@
 
 #include "process.h"
 #include "runner.h"
+#include "terminal.h"
 #include "terminals.h"
-
-#include <sys/types.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -91,7 +90,8 @@ void Pane::start(const std::vector<std::string> &words)
 	    &started);
 	const std::string pid =
 	    shell(tmux() + " display-message -p '#{pid}' 2>&1");
-	server_ = static_cast<pid_t>(std::strtol(pid.c_str(), nullptr, 10));
+	server_ = static_cast<decltype(server_)>(
+	    std::strtol(pid.c_str(), nullptr, 10));
 	if (started != 0 || !said.empty() || server_ <= 0)
 		throw std::runtime_error(
 		    "tmux did not start in " + dir() + ": " + said + pid);
