@@ -43,21 +43,13 @@ bool place(int fd, int target, int otherwise)
 	return dup2(fd >= 0 ? fd : otherwise, target) >= 0;
 }
 
-std::string slurp_file(const std::string &path)
-{
-	const std::ifstream in(path, std::ios::binary);
-	std::ostringstream s;
-	s << in.rdbuf();
-	return s.str();
-}
-
 /*
  * Whether /proc names a process that has not ended: a zombie has, though
  * no parent has reaped it yet.
  */
 bool running_process(const std::string &pid)
 {
-	const std::string stat = slurp_file("/proc/" + pid + "/stat");
+	const std::string stat = slurp("/proc/" + pid + "/stat");
 	/* pid (comm) state ...; comm may hold blanks and parentheses. */
 	const std::size_t after = stat.rfind(") ");
 	return after != std::string::npos && after + 2 < stat.size() &&
@@ -74,6 +66,14 @@ bool ended(pid_t pid)
 }
 
 } // namespace
+
+std::string slurp(const std::string &path)
+{
+	const std::ifstream in(path, std::ios::binary);
+	std::ostringstream s;
+	s << in.rdbuf();
+	return s.str();
+}
 
 void fail(const std::string &what)
 {
@@ -262,7 +262,7 @@ void Child::stop()
 
 std::string Child::log() const
 {
-	return slurp_file(log_);
+	return slurp(log_);
 }
 
 void stop_process(pid_t pid)
@@ -311,14 +311,13 @@ std::string left_running()
 		const std::string pid = entry.path().filename().string();
 		if (pid == me || !running_process(pid))
 			continue;
-		std::string environment =
-		    slurp_file("/proc/" + pid + "/environ");
+		std::string environment = slurp("/proc/" + pid + "/environ");
 		std::replace(
 		    environment.begin(), environment.end(), '\0', '\n');
 		if (("\n" + environment).find("\n" + marked + "\n") ==
 		    std::string::npos)
 			continue;
-		std::string command = slurp_file("/proc/" + pid + "/cmdline");
+		std::string command = slurp("/proc/" + pid + "/cmdline");
 		std::replace(command.begin(), command.end(), '\0', ' ');
 		left.append(pid).append(" ").append(command).append("\n");
 	}

@@ -51,6 +51,9 @@ class Pipe {
 
 void write_all(int fd, const std::string &bytes);
 
+/* What the file holds, or "" where it cannot be read. */
+std::string slurp(const std::string &path);
+
 /* Polls until ready() holds; false if the deadline passes first. */
 bool poll_until(
     const std::function<bool()> &ready, std::chrono::milliseconds deadline);

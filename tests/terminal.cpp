@@ -281,14 +281,6 @@ std::string shell(const std::string &command, int *status)
 	return out;
 }
 
-std::string slurp(const std::string &path)
-{
-	const std::ifstream in(path, std::ios::binary);
-	std::ostringstream s;
-	s << in.rdbuf();
-	return s.str();
-}
-
 std::string new_folder(const std::string &what)
 {
 	std::string path = temporary_name(what);

@@ -38,8 +38,6 @@ std::string quote(const std::vector<std::string> &words);
 /* Runs a shell command and returns what it printed, and its wait status. */
 std::string shell(const std::string &command, int *status = nullptr);
 
-std::string slurp(const std::string &path);
-
 /* A new empty folder named ruvok-<what>-XXXXXX, for the caller to remove. */
 std::string new_folder(const std::string &what);
 
