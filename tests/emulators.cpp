@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -56,6 +57,22 @@ std::string gone(Child &emulator)
 		return "";
 	const std::string log = emulator.log();
 	return log.empty() ? "(nothing)\n" : log;
+}
+
+/*
+ * What an emulator writes to the file once asked by `ask`, a key pressed
+ * say.  It writes on its own time, into the place of a file that this
+ * removes first, so the file is whole once it is there.
+ */
+std::string written_after(
+    const std::function<void()> &ask, const std::string &file)
+{
+	std::filesystem::remove(file);
+	ask();
+	if (!poll_until(
+	        [&] { return std::filesystem::exists(file); }, long_wait))
+		throw std::runtime_error("nothing was written to " + file);
+	return slurp(file);
 }
 
 /* The last `count` rows of a reading that ends with the screen. */
@@ -222,13 +239,8 @@ class OnX : public Terminal {
 	 */
 	std::string read_by_key(const std::string &key) const
 	{
-		const std::string file = dir() + "/read";
-		std::filesystem::remove(file);
-		shell(xdotool("key " + key));
-		if (!poll_until([&] { return std::filesystem::exists(file); },
-		        long_wait))
-			throw std::runtime_error(about() + " wrote nothing");
-		return slurp(file);
+		return written_after(
+		    [&] { shell(xdotool("key " + key)); }, dir() + "/read");
 	}
 
       private:
@@ -961,17 +973,14 @@ class Foot : public Terminal {
 		    " -s 100 " + words);
 	}
 
-	/* foot runs the command on its own time, hence the wait. */
 	std::string piped(const Reading &r) const
 	{
-		const std::string file = dir() + "/" + r.file;
-		std::filesystem::remove(file);
-		wtype(std::string("-M ctrl -M shift -k ") + r.key +
-		    " -m shift -m ctrl");
-		if (!poll_until([&] { return std::filesystem::exists(file); },
-		        long_wait))
-			throw std::runtime_error("foot piped nothing");
-		return slurp(file);
+		return written_after(
+		    [&] {
+			    wtype(std::string("-M ctrl -M shift -k ") + r.key +
+			        " -m shift -m ctrl");
+		    },
+		    dir() + "/" + r.file);
 	}
 
 	std::string runtime_;
