@@ -45,8 +45,8 @@ endif()
 # cannot run (a kernel without 32-bit support), qemu serves as elsewhere.
 if(machine STREQUAL "i386" AND CMAKE_HOST_SYSTEM_PROCESSOR STREQUAL "x86_64")
 	set(loader /usr/${RUVOK_TARGET}/lib/ld-linux.so.2)
-	execute_process(COMMAND ${loader} --version
-		RESULT_VARIABLE failed OUTPUT_QUIET ERROR_VARIABLE why)
+	include(${CMAKE_CURRENT_LIST_DIR}/probe.cmake)
+	ruvok_probe(failed said why COMMAND ${loader} --version)
 	if(NOT failed)
 		set(CMAKE_CROSSCOMPILING_EMULATOR
 			${loader} --library-path /usr/${RUVOK_TARGET}/lib)
