@@ -5,7 +5,8 @@
  * Konsole, each on an X server of its own; foot on a headless sway of its
  * own; GNU screen; and xterm.js (the terminal of VS Code) in Node, on a
  * pseudo-terminal of the test's own.  Each is a driver behind the
- * operations of Terminal, on the same rows as tmux.
+ * operations of Terminal, on the same rows as tmux; the table of
+ * terminals (tests/terminals.cmake) names each driver's class.
  */
 #include "pane.h"
 #include "process.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -50,13 +52,30 @@ Child::Options logged(
 	return options;
 }
 
-/* "" while the emulator runs, or what it wrote once it has ended. */
-std::string gone(Child &emulator)
+/*
+ * "" while the emulator runs, or not yet started, or what it wrote once it
+ * has ended.
+ */
+std::string gone(const std::unique_ptr<Child> &emulator)
 {
-	if (emulator.running())
+	if (!emulator || emulator->running())
 		return "";
-	const std::string log = emulator.log();
+	const std::string log = emulator->log();
 	return log.empty() ? "(nothing)\n" : log;
+}
+
+/* The words, with more after them. */
+std::vector<std::string> joined(
+    std::vector<std::string> words, const std::vector<std::string> &more)
+{
+	words.insert(words.end(), more.begin(), more.end());
+	return words;
+}
+
+/* The size of the terminal as emulators take it: 80x24. */
+std::string size()
+{
+	return std::to_string(columns) + "x" + std::to_string(rows_on_screen);
 }
 
 /*
@@ -64,14 +83,13 @@ std::string gone(Child &emulator)
  * say.  It writes on its own time, into the place of a file that this
  * removes first, so the file is whole once it is there.
  */
-std::string written_after(
-    const std::function<void()> &ask, const std::string &file)
+std::string written_after(const Terminal &t, const std::function<void()> &ask,
+    const std::string &file)
 {
 	std::filesystem::remove(file);
 	ask();
-	if (!poll_until(
-	        [&] { return std::filesystem::exists(file); }, long_wait))
-		throw std::runtime_error("nothing was written to " + file);
+	t.until([&] { return std::filesystem::exists(file); },
+	    "nothing was written to " + file);
 	return slurp(file);
 }
 
@@ -103,11 +121,11 @@ std::string last_rows(const std::string &text, int count)
  */
 class XServer {
       public:
-	explicit XServer(const std::string &dir)
+	explicit XServer(const Terminal &t)
 	{
 		std::string why;
 		for (int attempt = 0; attempt < attempts; attempt++) {
-			why = start(dir);
+			why = start(t);
 			if (why.empty())
 				return;
 			server_.reset();
@@ -115,12 +133,16 @@ class XServer {
 		throw std::runtime_error("Xvfb did not start: " + why);
 	}
 
-	const std::string &display() const { return display_; }
-
-	/* A shell command line with DISPLAY set to this server. */
-	std::string with_display(const std::string &command) const
+	/*
+	 * The display, with each toolkit pinned to it: GTK and Qt, which
+	 * prefer Wayland where a session offers it, and kitty.  No
+	 * accessibility bus either: there is no D-Bus to find it on.
+	 */
+	std::vector<std::string> pinned() const
 	{
-		return "DISPLAY=" + display_ + " " + command;
+		return {"DISPLAY=" + display_, "GDK_BACKEND=x11",
+		    "QT_QPA_PLATFORM=xcb", "KITTY_DISABLE_WAYLAND=1",
+		    "NO_AT_BRIDGE=1"};
 	}
 
       private:
@@ -128,11 +150,11 @@ class XServer {
 	static constexpr int attempts = 3;
 	static constexpr auto start_wait = std::chrono::seconds(8);
 
-	std::string start(const std::string &dir)
+	std::string start(const Terminal &t)
 	{
 		Pipe number;
-		Child::Options options;
-		options.log = dir + "/xvfb.log";
+		Child::Options options =
+		    logged(t.environment(), t.dir() + "/xvfb.log");
 		options.keep = number.write();
 		server_ = std::make_unique<Child>(
 		    std::vector<std::string>{RUVOK_XVFB, "-displayfd",
@@ -151,13 +173,10 @@ class XServer {
 			    server_->log();
 		display_ = ":" + said->substr(0, said->find('\n'));
 		const auto connects = [&] {
-			int status = 0;
-			shell(with_display(quote(RUVOK_XDPYINFO) + "  " +
-			          ">/dev/null 2>&1"),
-			    &status);
-			return status == 0;
+			return !gone(server_).empty() ||
+			    t.run({RUVOK_XDPYINFO}, pinned()).status == 0;
 		};
-		if (!poll_until(connects, start_wait))
+		if (!poll_until(connects, start_wait) || !gone(server_).empty())
 			return "no client could connect to " + display_ +
 			    "; it said:\n" + server_->log();
 		return "";
@@ -170,7 +189,7 @@ class XServer {
 /* A terminal in a window of an X server of its own. */
 class OnX : public Terminal {
       public:
-	explicit OnX(const std::string &what) : Terminal(what), x_(dir()) {}
+	explicit OnX(const std::string &driver) : Terminal(driver), x_(*this) {}
 
 	/*
 	 * Types as a person would, with xdotool, into the window that has
@@ -182,54 +201,56 @@ class OnX : public Terminal {
 		type_in_pieces(
 		    keys,
 		    [&](const std::string &text) {
-			    shell(xdotool("type " + quote(text)));
+			    xdotool({"type", text});
 		    },
 		    [&](char key) {
-			    shell(xdotool(
-			        key == '\r' ? "key Return" : "key ctrl+d"));
+			    xdotool({"key", key == '\r' ? "Return" : "ctrl+d"});
 		    });
 	}
 
 	/* The whole X screen, with the window at its top left. */
 	void snapshot(const std::string &png) const override
 	{
-		int status = 0;
-		const std::string said =
-		    shell(x_.with_display(
-		              quote({"/usr/bin/python3",
-		                  std::string(RUVOK_TESTS_DIR) + "/snapshot.py",
-		                  png}) +
-		              "2>&1"),
-		        &status);
-		if (status != 0)
-			std::cout << "No picture of the window: " << said;
+		const Ran r = on_x({"/usr/bin/python3",
+		    std::string(RUVOK_TESTS_DIR) + "/snapshot.py", png});
+		if (r.status != 0)
+			std::cout << "No picture of the window: " << r.err;
 	}
 
       protected:
-	const XServer &x() const { return x_; }
-
-	std::string xdotool(const std::string &words) const
+	/* The terminal's environment, on its display. */
+	std::vector<std::string> on_display(
+	    const std::vector<std::string> &settings = {}) const
 	{
-		return x_.with_display(quote(RUVOK_XDOTOOL) + " " + words);
+		return with(environment(x_.pinned()), settings);
+	}
+
+	/* Runs a helper on the terminal's display. */
+	Ran on_x(const std::vector<std::string> &argv) const
+	{
+		return run(argv, x_.pinned());
+	}
+
+	Ran xdotool(const std::vector<std::string> &words) const
+	{
+		return on_x(joined({RUVOK_XDOTOOL}, words));
 	}
 
 	/* Finds the emulator's window by its process id and focuses it. */
 	void focus(const Child &emulator, const std::string &name) const
 	{
 		std::string window;
-		const std::string search =
-		    xdotool("search --onlyvisible --pid " +
-		        std::to_string(emulator.pid()));
-		if (!poll_until(
-		        [&] {
-			        window = shell(search + " 2>/dev/null");
-			        return !window.empty();
-		        },
-		        long_wait))
-			throw std::runtime_error(name +
-			    " showed no window; it said:\n" + emulator.log());
+		until(
+		    [&] {
+			    window =
+			        xdotool({"search", "--onlyvisible", "--pid",
+			                    std::to_string(emulator.pid())})
+			            .out;
+			    return !window.empty();
+		    },
+		    name + " showed no window");
 		window.resize(window.find('\n'));
-		shell(xdotool("windowfocus --sync " + window));
+		xdotool({"windowfocus", "--sync", window});
 	}
 
 	/*
@@ -240,7 +261,11 @@ class OnX : public Terminal {
 	std::string read_by_key(const std::string &key) const
 	{
 		return written_after(
-		    [&] { shell(xdotool("key " + key)); }, dir() + "/read");
+		    *this,
+		    [&] {
+			    xdotool({"key", key});
+		    },
+		    dir() + "/read");
 	}
 
       private:
@@ -250,30 +275,28 @@ class OnX : public Terminal {
 /*
  * xterm prints what it holds through a key bound to print-everything,
  * which writes the scroll-back, then the whole screen; the printer is a
- * command that moves the print into place at once.  Printing from inside
- * the terminal (the escape sequence for it) lost lines under jump scroll;
- * the key does not.  xterm prints tabs as blanks.
+ * command that moves the print into place at once, at a path that its
+ * environment gives.  Printing from inside the terminal (the escape
+ * sequence for it) lost lines under jump scroll; the key does not.  xterm
+ * prints tabs as blanks.
  */
 class Xterm : public OnX {
       public:
 	Xterm() : OnX("xterm")
 	{
 		const std::string resources = dir() + "/resources";
-		const std::string print = quote(dir() + "/read");
 		std::ofstream(resources)
-		    << "XTerm*printerCommand: cat >" << print << ".part && mv "
-		    << print << ".part " << print << "\n"
+		    << "XTerm*printerCommand: cat >\"$RUVOK_READ.part\" && mv "
+		       "\"$RUVOK_READ.part\" \"$RUVOK_READ\"\n"
 		    << "XTerm*printAttributes: 0\n"
 		    << "XTerm*saveLines: 1000\n"
 		    << "XTerm*VT100.translations: #override <Key>F12: "
 		       "print-everything(noAttrs,NewLine)\n";
 		xterm_ = std::make_unique<Child>(
-		    std::vector<std::string>{RUVOK_XTERM, "-geometry",
-		        std::to_string(columns) + "x" +
-		            std::to_string(rows_on_screen),
-		        "-e", "/bin/sh", "-c", session(ruvok_command())},
-		    logged({"DISPLAY=" + x().display(),
-		               "XENVIRONMENT=" + resources},
+		    joined({RUVOK_XTERM, "-geometry", size(), "-e"},
+		        session(ruvok_command())),
+		    logged(on_display({"XENVIRONMENT=" + resources,
+		               "RUVOK_READ=" + dir() + "/read"}),
 		        dir() + "/xterm.log"));
 		focus(*xterm_, "xterm");
 	}
@@ -285,12 +308,7 @@ class Xterm : public OnX {
 		return last_rows(whole(), rows_on_screen);
 	}
 
-	std::string ended() const override { return gone(*xterm_); }
-
-	std::string about() const override
-	{
-		return shell(quote(RUVOK_XTERM) + " -version");
-	}
+	std::string ended() const override { return gone(xterm_); }
 
       private:
 	std::unique_ptr<Child> xterm_;
@@ -306,16 +324,15 @@ class Urxvt : public OnX {
       public:
 	Urxvt() : OnX("urxvt")
 	{
-		const std::string read = dir() + "/read";
 		urxvt_ = std::make_unique<Child>(
-		    std::vector<std::string>{RUVOK_URXVT, "-geometry",
-		        std::to_string(columns) + "x" +
-		            std::to_string(rows_on_screen),
-		        "-sl", "1000", "-perl-lib", RUVOK_TESTS_DIR, "-pe",
-		        "urxvt_read", "-xrm", "URxvt.urxvt_read.file: " + read,
-		        "-xrm", "URxvt.keysym.C-F12: perl:urxvt_read:read",
-		        "-e", "/bin/sh", "-c", session(ruvok_command())},
-		    logged({"DISPLAY=" + x().display()}, dir() + "/urxvt.log"));
+		    joined(
+		        {RUVOK_URXVT, "-geometry", size(), "-sl", "1000",
+		            "-perl-lib", RUVOK_TESTS_DIR, "-pe", "urxvt_read",
+		            "-xrm", "URxvt.urxvt_read.file: " + dir() + "/read",
+		            "-xrm", "URxvt.keysym.C-F12: perl:urxvt_read:read",
+		            "-e"},
+		        session(ruvok_command())),
+		    logged(on_display(), dir() + "/urxvt.log"));
 		focus(*urxvt_, "rxvt-unicode");
 	}
 
@@ -330,84 +347,54 @@ class Urxvt : public OnX {
 	 * push nothing into it. */
 	History history() const override { return History::run_erased; }
 
-	std::string ended() const override { return gone(*urxvt_); }
-
-	std::string about() const override
-	{
-		const std::string said =
-		    shell(quote(RUVOK_URXVT) + " -help 2>&1");
-		return said.substr(0, said.find(" - "));
-	}
+	std::string ended() const override { return gone(urxvt_); }
 
       private:
 	std::unique_ptr<Child> urxvt_;
 };
 
 /*
- * VTE through its Python binding, in vte_terminal.py, which answers the
- * requests that this sends it down a pipe.  VTE keeps tabs as tabs.
+ * A terminal's model in a long-lived process of its own, which answers
+ * the requests sent down a pipe, one a line: each answer is its length on
+ * a line of its own, then the bytes.  VTE and xterm.js are read so.
  */
-class Vte : public OnX {
+class Model {
       public:
-	Vte() : OnX("vte")
+	Model(const Terminal &t, const std::vector<std::string> &argv,
+	    const std::vector<std::string> &environment,
+	    const std::string &name)
+	    : name_(name)
 	{
-		const std::vector<std::string> argv = {"/usr/bin/python3",
-		    std::string(RUVOK_TESTS_DIR) + "/vte_terminal.py",
-		    std::to_string(columns), std::to_string(rows_on_screen),
-		    "/bin/sh", "-c", session(ruvok_command())};
-		/* No accessibility bus: there is no D-Bus to find it on. */
-		Child::Options options;
-		options.environment = {
-		    "DISPLAY=" + x().display(), "NO_AT_BRIDGE=1"};
-		options.log = dir() + "/vte.log";
+		/* A model that has ended is reported, not a signal. */
+		(void)std::signal(SIGPIPE, SIG_IGN);
+		Child::Options options =
+		    logged(environment, t.dir() + "/" + name + ".log");
 		options.in = to_.read();
 		options.out = from_.write();
-		vte_ = std::make_unique<Child>(argv, options);
+		child_ = std::make_unique<Child>(argv, options);
 		to_.close_read();
 		from_.close_write();
 	}
 
-	~Vte() override
+	~Model()
 	{
 		/* It ends when its requests do. */
 		to_.close_write();
-		vte_->stop();
+		child_->stop();
 	}
 
-	Vte(const Vte &) = delete;
-	Vte &operator=(const Vte &) = delete;
-	Vte(Vte &&) = delete;
-	Vte &operator=(Vte &&) = delete;
+	Model(const Model &) = delete;
+	Model &operator=(const Model &) = delete;
+	Model(Model &&) = delete;
+	Model &operator=(Model &&) = delete;
 
-	void type(const std::string &keys) const override
-	{
-		static const char digits[] = "0123456789abcdef";
-		std::string hex;
-		for (const char c : keys) {
-			const auto byte = static_cast<unsigned char>(c);
-			hex += digits[byte >> 4];
-			hex += digits[byte & 15];
-		}
-		(void)ask("type " + hex);
-	}
-
-	std::string whole() const override { return ask("whole"); }
-
-	std::string screen() const override { return ask("screen"); }
-
-	std::string ended() const override { return gone(*vte_); }
-
-	std::string about() const override { return ask("version"); }
-
-      private:
-	/* The answer: its length on a line, then the bytes. */
 	std::string ask(const std::string &request) const
 	{
 		const std::string line = request + "\n";
 		if (write(to_.write(), line.data(), line.size()) !=
 		    static_cast<ssize_t>(line.size()))
-			throw std::runtime_error(
-			    "VTE took no request; it said:\n" + vte_->log());
+			throw std::runtime_error(name_ +
+			    " took no request; it said:\n" + child_->log());
 		const auto complete = [](const std::string &s) {
 			const std::size_t eol = s.find('\n');
 			return eol != std::string::npos &&
@@ -417,20 +404,70 @@ class Vte : public OnX {
 		const std::optional<std::string> said =
 		    read_until(from_.read(), complete, long_wait);
 		if (!said || !complete(*said))
-			throw std::runtime_error("VTE did not answer \"" +
-			    request + "\"; it said:\n" + vte_->log());
+			throw std::runtime_error(name_ + " did not answer \"" +
+			    request.substr(0, request.find(' ')) +
+			    "\"; it said:\n" + child_->log());
 		return said->substr(said->find('\n') + 1);
 	}
 
+	std::string ended() const { return gone(child_); }
+
+	/* The bytes in hexadecimal, as a request carries them. */
+	static std::string hex(const std::string &bytes)
+	{
+		static const char digits[] = "0123456789abcdef";
+		std::string spelt;
+		for (const char c : bytes) {
+			const auto byte = static_cast<unsigned char>(c);
+			spelt += digits[byte >> 4];
+			spelt += digits[byte & 15];
+		}
+		return spelt;
+	}
+
+      private:
+	std::string name_;
 	Pipe to_;
 	Pipe from_;
-	std::unique_ptr<Child> vte_;
+	std::unique_ptr<Child> child_;
+};
+
+/*
+ * VTE through its Python binding, in vte_terminal.py, which runs ruvok's
+ * session itself.  VTE keeps tabs as tabs.
+ */
+class Vte : public OnX {
+      public:
+	Vte()
+	    : OnX("vte"),
+	      vte_(*this,
+	          joined({RUVOK_VTE,
+	                     std::string(RUVOK_TESTS_DIR) + "/vte_terminal.py",
+	                     std::to_string(columns),
+	                     std::to_string(rows_on_screen)},
+	              session(ruvok_command())),
+	          on_display(), "vte")
+	{
+	}
+
+	void type(const std::string &keys) const override
+	{
+		(void)vte_.ask("type " + Model::hex(keys));
+	}
+
+	std::string whole() const override { return vte_.ask("whole"); }
+
+	std::string screen() const override { return vte_.ask("screen"); }
+
+	std::string ended() const override { return vte_.ended(); }
+
+      private:
+	Model vte_;
 };
 
 /*
  * kitty, on Mesa's software renderer, driven and read through its remote
- * control on a socket in the terminal's folder, where it also keeps what
- * it would otherwise keep in the user's home.  Each `kitty @` starts
+ * control on a socket in the terminal's folder.  Each `kitty @` starts
  * Python, which takes a good part of a second.
  */
 class Kitty : public OnX {
@@ -438,21 +475,19 @@ class Kitty : public OnX {
 	Kitty() : OnX("kitty"), socket_(dir() + "/socket")
 	{
 		kitty_ = std::make_unique<Child>(
-		    std::vector<std::string>{RUVOK_KITTY, "--config", "NONE",
-		        "-o", "allow_remote_control=yes", "-o",
-		        "scrollback_lines=1000", "-o",
-		        "initial_window_width=" + std::to_string(columns) + "c",
-		        "-o",
-		        "initial_window_height=" +
-		            std::to_string(rows_on_screen) + "c",
-		        "--listen-on", "unix:" + socket_, "/bin/sh", "-c",
-		        session(ruvok_command())},
-		    logged(environment(), dir() + "/kitty.log"));
-		if (!poll_until(
-		        [&] { return std::filesystem::exists(socket_); },
-		        long_wait))
-			throw std::runtime_error(
-			    "kitty made no socket; it said:\n" + kitty_->log());
+		    joined({RUVOK_KITTY, "--config", "NONE", "-o",
+		               "allow_remote_control=yes", "-o",
+		               "scrollback_lines=1000", "-o",
+		               "initial_window_width=" +
+		                   std::to_string(columns) + "c",
+		               "-o",
+		               "initial_window_height=" +
+		                   std::to_string(rows_on_screen) + "c",
+		               "--listen-on", "unix:" + socket_},
+		        session(ruvok_command())),
+		    logged(on_display(), dir() + "/kitty.log"));
+		until([&] { return std::filesystem::exists(socket_); },
+		    "kitty made no socket");
 	}
 
 	/* send-text reads escapes as Python does. */
@@ -469,52 +504,28 @@ class Kitty : public OnX {
 			else
 				text += c;
 		}
-		(void)remote("send-text " + quote(text));
+		(void)remote({"send-text", text});
 	}
 
 	std::string whole() const override
 	{
-		return remote("get-text --extent all");
+		return remote({"get-text", "--extent", "all"});
 	}
 
 	std::string screen() const override
 	{
-		return remote("get-text --extent screen");
+		return remote({"get-text", "--extent", "screen"});
 	}
 
-	std::string ended() const override { return gone(*kitty_); }
-
-	std::string about() const override
-	{
-		const std::string said = kitty("--version");
-		const std::size_t second = said.find(' ', said.find(' ') + 1);
-		return said.substr(0, second);
-	}
+	std::string ended() const override { return gone(kitty_); }
 
       private:
-	/*
-	 * kitty's display, and the terminal's folder for what it would
-	 * otherwise keep in the user's home.
-	 */
-	std::vector<std::string> environment() const
+	std::string remote(const std::vector<std::string> &words) const
 	{
-		return {"DISPLAY=" + x().display(),
-		    "KITTY_CONFIG_DIRECTORY=" + dir(),
-		    "KITTY_CACHE_DIRECTORY=" + dir(),
-		    "KITTY_RUNTIME_DIRECTORY=" + dir()};
-	}
-
-	/* kitty run from here, keeping to the terminal's folder as well. */
-	std::string kitty(const std::string &words) const
-	{
-		return shell("env " + quote(environment()) +
-		    quote(RUVOK_KITTY) + " " + words);
-	}
-
-	std::string remote(const std::string &words) const
-	{
-		return kitty(
-		    "@ --to " + quote("unix:" + socket_) + " " + words);
+		return on_x(
+		    joined(
+		        {RUVOK_KITTY, "@", "--to", "unix:" + socket_}, words))
+		    .out;
 	}
 
 	std::string socket_;
@@ -534,60 +545,50 @@ class Screen : public Terminal {
 		if (mkdir(sockets_.c_str(), 0700) < 0)
 			fail("mkdir " + sockets_);
 		screen_ = std::make_unique<Child>(
-		    std::vector<std::string>{RUVOK_SCREEN, "-c", "/dev/null",
-		        "-h", "1000", "-D", "-m", "-S", "ruvok", "/bin/sh",
-		        "-c", session(ruvok_command())},
-		    logged({"SCREENDIR=" + sockets_}, dir() + "/screen.log"));
-		if (!poll_until(
-		        [&] { return !std::filesystem::is_empty(sockets_); },
-		        long_wait))
-			throw std::runtime_error(
-			    "screen made no socket; it said:\n" +
-			    screen_->log());
+		    joined({RUVOK_SCREEN, "-c", "/dev/null", "-h", "1000", "-D",
+		               "-m", "-S", "ruvok"},
+		        session(ruvok_command())),
+		    logged(environment({"SCREENDIR=" + sockets_}),
+		        dir() + "/screen.log"));
+		until([&] { return !std::filesystem::is_empty(sockets_); },
+		    "screen made no socket");
 	}
 
 	void type(const std::string &keys) const override
 	{
-		command("stuff " + quote(keys));
+		command({"stuff", keys});
 	}
 
-	std::string whole() const override { return hardcopy("-h "); }
+	std::string whole() const override { return hardcopy({"-h"}); }
 
-	std::string screen() const override { return hardcopy(""); }
+	std::string screen() const override { return hardcopy({}); }
 
-	std::string ended() const override { return gone(*screen_); }
+	std::string ended() const override { return gone(screen_); }
 
 	History history() const override { return History::whole_run; }
 
-	std::string about() const override
-	{
-		const std::string said = shell(quote(RUVOK_SCREEN) + " -v");
-		return said.substr(0, said.find('\n'));
-	}
-
       private:
-	std::string command(const std::string &words) const
+	void command(const std::vector<std::string> &words) const
 	{
-		return shell("SCREENDIR=" + quote(sockets_) + " " +
-		    quote(RUVOK_SCREEN) + " -S ruvok -X " + words);
+		(void)run(joined({RUVOK_SCREEN, "-S", "ruvok", "-X"}, words),
+		    {"SCREENDIR=" + sockets_});
 	}
 
 	/* screen writes the file after the command returns. */
-	std::string hardcopy(const std::string &options) const
+	std::string hardcopy(const std::vector<std::string> &options) const
 	{
 		const std::string copy = dir() + "/hardcopy";
 		std::filesystem::remove(copy);
-		command("hardcopy " + options + quote(copy));
+		command(joined(joined({"hardcopy"}, options), {copy}));
 		std::string was;
 		std::string now;
-		if (!poll_until(
-		        [&] {
-			        was = now;
-			        now = slurp(copy);
-			        return !now.empty() && now == was;
-		        },
-		        long_wait))
-			throw std::runtime_error("screen made no hardcopy");
+		until(
+		    [&] {
+			    was = now;
+			    now = slurp(copy);
+			    return !now.empty() && now == was;
+		    },
+		    "screen made no hardcopy");
 		return now;
 	}
 
@@ -597,12 +598,20 @@ class Screen : public Terminal {
 
 /*
  * xterm.js, headless in Node: ruvok's session runs on a pseudo-terminal of
- * the test's own, whose bytes xtermjs_read.js lays out as xterm.js does,
- * afresh at each reading.  It erases its scroll-back when asked.
+ * the test's own, whose bytes a long-lived xtermjs_terminal.js is fed as
+ * they come, and lays out as xterm.js does.  It erases its scroll-back
+ * when asked.
  */
 class Xtermjs : public Terminal {
       public:
-	Xtermjs() : Terminal("xtermjs")
+	Xtermjs()
+	    : Terminal("xtermjs"),
+	      node_(*this,
+	          {RUVOK_NODE,
+	              std::string(RUVOK_TESTS_DIR) +
+	                  "/xtermjs/xtermjs_terminal.js",
+	              std::to_string(columns), std::to_string(rows_on_screen)},
+	          environment(), "xtermjs")
 	{
 		terminal_ =
 		    high(posix_openpt(O_RDWR | O_NOCTTY), "posix_openpt");
@@ -620,12 +629,11 @@ class Xtermjs : public Terminal {
 			fail("ptsname");
 		const int side = high(
 		    open(name, O_RDWR | O_NOCTTY), "open " + std::string(name));
-		Child::Options options;
+		Child::Options options =
+		    logged(environment(), dir() + "/session.log");
 		options.in = options.out = options.err = side;
 		shell_ =
-		    std::make_unique<Child>(std::vector<std::string>{"/bin/sh",
-		                                "-c", session(ruvok_command())},
-		        options);
+		    std::make_unique<Child>(session(ruvok_command()), options);
 		close(side);
 	}
 
@@ -647,58 +655,28 @@ class Xtermjs : public Terminal {
 
 	std::string whole() const override
 	{
-		const Laid &l = laid_out();
-		std::string text;
-		for (const std::string &row : l.rows)
-			text += row + "\n";
-		return text;
+		feed();
+		return node_.ask("whole");
 	}
 
 	std::string screen() const override
 	{
-		const Laid &l = laid_out();
-		std::string text;
-		const std::size_t end = std::min(l.rows.size(),
-		    l.top + static_cast<std::size_t>(rows_on_screen));
-		for (std::size_t row = l.top; row < end; row++)
-			text += l.rows[row] + "\n";
-		return text;
+		feed();
+		return node_.ask("screen");
 	}
 
 	std::string ended() const override
 	{
-		return shell_->running() ? "" : "its shell ended\n";
-	}
-
-	std::string about() const override
-	{
-		return "xterm.js " + node({"--version"}, "");
+		const std::string node = node_.ended();
+		if (!node.empty())
+			return node;
+		return !shell_ || shell_->running() ? "" : "its shell ended\n";
 	}
 
       private:
-	/* Every row of the buffer, and where the screen starts in them. */
-	struct Laid {
-		std::size_t top = 0;
-		std::vector<std::string> rows;
-	};
-
-	static std::string node(
-	    const std::vector<std::string> &words, const std::string &bytes)
+	/* Hands xterm.js what came since the last reading. */
+	void feed() const
 	{
-		std::vector<std::string> command = {RUVOK_NODE,
-		    std::string(RUVOK_TESTS_DIR) + "/xtermjs/xtermjs_read.js"};
-		command.insert(command.end(), words.begin(), words.end());
-		const Result r = run_program(
-		    command, bytes, In::bytes, Out::captured, no_limit);
-		if (r.status != 0)
-			throw std::runtime_error(
-			    "xtermjs_read.js failed: " + r.err);
-		return r.out;
-	}
-
-	const Laid &laid_out() const
-	{
-		/* What came since the last reading, all of it. */
 		std::string came;
 		pollfd ready = {terminal_, POLLIN, 0};
 		char buf[65536];
@@ -709,45 +687,29 @@ class Xtermjs : public Terminal {
 				break;
 			came.append(buf, static_cast<std::size_t>(n));
 		}
-		if (came.empty() && !laid_.rows.empty())
-			return laid_;
-		bytes_ += came;
-		const std::string out = node(
-		    {std::to_string(columns), std::to_string(rows_on_screen)},
-		    bytes_);
-		laid_ = Laid{};
-		std::size_t from = out.find('\n');
-		laid_.top = std::strtoul(out.c_str(), nullptr, 10);
-		while (from != std::string::npos && from + 1 < out.size()) {
-			const std::size_t end = out.find('\n', from + 1);
-			laid_.rows.push_back(
-			    out.substr(from + 1, end - from - 1));
-			from = end;
-		}
-		return laid_;
+		if (!came.empty())
+			(void)node_.ask("feed " + Model::hex(came));
 	}
 
+	Model node_;
 	int terminal_ = -1;
 	std::unique_ptr<Child> shell_;
-	mutable std::string bytes_;
-	mutable Laid laid_;
 };
 
 /*
- * Konsole, the terminal of KDE Plasma, with a HOME, configuration and
- * runtime folder in the terminal's folder.  No call of its D-Bus
- * interface reads the text back before Konsole 24.05, and a session bus
- * would be one more thing to start, so it is read as a person copies it:
- * its action Select All, bound to a key by a kxmlgui file of the tests',
- * puts the scroll-back and the whole screen into the X primary selection,
- * which xclip reads.  Tabs come back as blanks.
+ * Konsole, the terminal of KDE Plasma, which keeps its settings in the
+ * terminal's home.  No call of its D-Bus interface reads the text back
+ * before Konsole 24.05, and a session bus would be one more thing to
+ * start, so it is read as a person copies it: its action Select All,
+ * bound to a key by a kxmlgui file of the tests', puts the scroll-back and
+ * the whole screen into the X primary selection, which xclip reads.  Tabs
+ * come back as blanks.
  */
 class Konsole : public OnX {
       public:
 	Konsole() : OnX("konsole")
 	{
 		const std::filesystem::path home = dir() + "/home";
-		std::filesystem::create_directories(home / ".config");
 		std::filesystem::create_directories(
 		    home / ".local/share/kxmlgui5/konsole");
 		/* A window size kept from an earlier run would win. */
@@ -765,30 +727,23 @@ class Konsole : public OnX {
 		       "<Action name=\"select-all\" "
 		       "shortcut=\"Ctrl+Shift+F9\"/>\n"
 		       "</ActionProperties>\n</gui>\n";
-		const std::string runtime = dir() + "/runtime";
-		if (mkdir(runtime.c_str(), 0700) < 0)
-			fail("mkdir " + runtime);
-		environment_ = {"DISPLAY=" + x().display(),
-		    "HOME=" + home.string(),
-		    "XDG_CONFIG_HOME=" + (home / ".config").string(),
-		    "XDG_DATA_HOME=" + (home / ".local/share").string(),
-		    "XDG_CACHE_HOME=" + (home / ".cache").string(),
-		    "XDG_RUNTIME_DIR=" + runtime};
 		konsole_ = std::make_unique<Child>(
-		    std::vector<std::string>{RUVOK_KONSOLE, "--separate",
-		        "--nofork", "--hide-menubar", "--hide-tabbar", "-p",
-		        "TerminalColumns=" + std::to_string(columns), "-p",
-		        "TerminalRows=" + std::to_string(rows_on_screen), "-e",
-		        "/bin/sh", "-c", session(ruvok_command())},
-		    logged(environment_, dir() + "/konsole.log"));
+		    joined(
+		        {RUVOK_KONSOLE, "--separate", "--nofork",
+		            "--hide-menubar", "--hide-tabbar", "-p",
+		            "TerminalColumns=" + std::to_string(columns), "-p",
+		            "TerminalRows=" + std::to_string(rows_on_screen),
+		            "-e"},
+		        session(ruvok_command())),
+		    logged(on_display(), dir() + "/konsole.log"));
 		focus(*konsole_, "Konsole");
 	}
 
 	std::string whole() const override
 	{
-		shell(xdotool("key ctrl+shift+F9"));
-		std::string all = shell(x().with_display(
-		    quote(RUVOK_XCLIP) + " -o -selection primary 2>/dev/null"));
+		xdotool({"key", "ctrl+shift+F9"});
+		std::string all =
+		    on_x({RUVOK_XCLIP, "-o", "-selection", "primary"}).out;
 		/* The selection ends its last row twice. */
 		if (all.size() >= 2 &&
 		    all.compare(all.size() - 2, 2, "\n\n") == 0)
@@ -801,34 +756,25 @@ class Konsole : public OnX {
 		return last_rows(whole(), rows_on_screen);
 	}
 
-	std::string ended() const override { return gone(*konsole_); }
-
-	std::string about() const override
-	{
-		/* Even this writes its configuration. */
-		const std::string said = shell("env " + quote(environment_) +
-		    quote(RUVOK_KONSOLE) + " --version 2>/dev/null");
-		return said.substr(0, said.find('\n'));
-	}
+	std::string ended() const override { return gone(konsole_); }
 
       private:
-	std::vector<std::string> environment_;
 	std::unique_ptr<Child> konsole_;
 };
 
 /*
  * foot, the usual terminal of Wayland compositors, on a sway of its own
  * that runs headless, with no X server.  sway refuses to run as root, so
- * when the tests do, it runs as nobody, in a runtime folder of nobody's.
- * foot hands its text to a command only through a key bound to it: the
- * scroll-back and the screen, or the screen alone, each into a file that
- * the command moves into place once whole.  It keeps tabs as tabs and
- * leaves off the blank rows at the end.  wtype types: it loses the first
- * key of a call that does not wait first.
+ * when the tests do, it runs as nobody, with a home and runtime folder of
+ * nobody's in the terminal's folder.  foot hands its text to a command
+ * only through a key bound to it: the scroll-back and the screen, or the
+ * screen alone, each into a file that the command moves into place once
+ * whole.  It keeps tabs as tabs and leaves off the blank rows at the end.
+ * wtype types: it loses the first key of a call that does not wait first.
  */
 class Foot : public Terminal {
       public:
-	Foot() : Terminal("foot"), runtime_(dir() + "/runtime")
+	Foot() : Terminal("foot"), runtime_(dir() + "/sway-runtime")
 	{
 		if (mkdir(runtime_.c_str(), 0700) < 0)
 			fail("mkdir " + runtime_);
@@ -838,41 +784,30 @@ class Foot : public Terminal {
 		    << "xwayland disable\nfor_window [app_id=\"foot\"] "
 		       "floating enable\n";
 		Child::Options sway = logged(
-		    {"HOME=" + runtime_, "XDG_RUNTIME_DIR=" + runtime_,
-		        "WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1",
-		        "WLR_RENDERER=pixman"},
+		    environment({"HOME=" + runtime_,
+		        "XDG_RUNTIME_DIR=" + runtime_, "WLR_BACKENDS=headless",
+		        "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman"}),
 		    dir() + "/sway.log");
 		if (geteuid() == 0)
 			run_as_nobody(sway, config);
 		sway_ = std::make_unique<Child>(
 		    std::vector<std::string>{RUVOK_SWAY, "-c", config}, sway);
 		std::string display;
-		if (!poll_until(
-		        [&] {
-			        display = wayland_display();
-			        return !display.empty() ||
-			            !gone(*sway_).empty();
-		        },
-		        long_wait) ||
-		    display.empty())
-			throw std::runtime_error(
-			    "sway made no display; it said:\n" + sway_->log());
-		environment_ = {"XDG_RUNTIME_DIR=" + runtime_,
-		    "WAYLAND_DISPLAY=" + display};
+		until(
+		    [&] {
+			    display = wayland_display();
+			    return !display.empty();
+		    },
+		    "sway made no display");
+		settings_ = {"XDG_RUNTIME_DIR=" + runtime_,
+		    "WAYLAND_DISPLAY=" + display, "RUVOK_READ_DIR=" + dir()};
 		const std::ofstream no_settings(dir() + "/foot.ini");
-		std::vector<std::string> environment = environment_;
-		/* Under C, foot writes a warning into the terminal itself. */
-		environment.emplace_back("LANG=C.UTF-8");
-		environment.push_back("HOME=" + dir());
-		environment.push_back("XDG_CONFIG_HOME=" + dir());
 		foot_ = std::make_unique<Child>(
-		    std::vector<std::string>{RUVOK_FOOT, "-c",
-		        dir() + "/foot.ini",
-		        "--window-size-chars=" + std::to_string(columns) + "x" +
-		            std::to_string(rows_on_screen),
-		        "-o", binding(whole_), "-o", binding(screen_),
-		        "/bin/sh", "-c", session(ruvok_command())},
-		    logged(environment, dir() + "/foot.log"));
+		    joined({RUVOK_FOOT, "-c", dir() + "/foot.ini",
+		               "--window-size-chars=" + size(), "-o",
+		               binding(whole_), "-o", binding(screen_)},
+		        session(ruvok_command())),
+		    logged(environment(settings_), dir() + "/foot.log"));
 	}
 
 	~Foot() override
@@ -889,10 +824,12 @@ class Foot : public Terminal {
 	void type(const std::string &keys) const override
 	{
 		type_in_pieces(
-		    keys, [&](const std::string &text) { wtype(quote(text)); },
+		    keys, [&](const std::string &text) { wtype({text}); },
 		    [&](char key) {
-			    wtype(key == '\r' ? "-k Return"
-			                      : "-M ctrl -k d -m ctrl");
+			    wtype(key == '\r'
+			            ? std::vector<std::string>{"-k", "Return"}
+			            : std::vector<std::string>{"-M", "ctrl",
+			                  "-k", "d", "-m", "ctrl"});
 		    });
 	}
 
@@ -902,17 +839,8 @@ class Foot : public Terminal {
 
 	std::string ended() const override
 	{
-		const std::string foot = gone(*foot_);
-		return foot.empty() ? gone(*sway_) : foot;
-	}
-
-	std::string about() const override
-	{
-		const std::string said =
-		    shell(quote(RUVOK_FOOT) + " --version");
-		const std::size_t version = said.find(": ") + 2;
-		return "foot " +
-		    said.substr(version, said.find(' ', version) - version);
+		const std::string foot = gone(foot_);
+		return foot.empty() ? gone(sway_) : foot;
 	}
 
       private:
@@ -958,83 +886,53 @@ class Foot : public Terminal {
 	static constexpr Reading whole_ = {"pipe-scrollback", "whole", "F12"};
 	static constexpr Reading screen_ = {"pipe-visible", "screen", "F11"};
 
-	/* A key binding that pipes foot's text to the reading's file. */
-	std::string binding(const Reading &r) const
+	/*
+	 * A key binding that pipes foot's text to the reading's file, in the
+	 * folder that foot's environment names.
+	 */
+	static std::string binding(const Reading &r)
 	{
-		const std::string file = quote(dir() + "/" + r.file);
+		const std::string file =
+		    std::string("$RUVOK_READ_DIR/") + r.file;
 		return std::string("key-bindings.") + r.action +
-		    "=[sh -c \"cat >" + file + ".part && mv " + file +
-		    ".part " + file + "\"] Control+Shift+" + r.key;
+		    "=[sh -c 'cat >\"" + file + ".part\" && mv \"" + file +
+		    ".part\" \"" + file + "\"'] Control+Shift+" + r.key;
 	}
 
-	void wtype(const std::string &words) const
+	void wtype(const std::vector<std::string> &words) const
 	{
-		shell("env " + quote(environment_) + quote(RUVOK_WTYPE) +
-		    " -s 100 " + words);
+		(void)run(joined({RUVOK_WTYPE, "-s", "100"}, words), settings_);
 	}
 
 	std::string piped(const Reading &r) const
 	{
 		return written_after(
+		    *this,
 		    [&] {
-			    wtype(std::string("-M ctrl -M shift -k ") + r.key +
-			        " -m shift -m ctrl");
+			    wtype({"-M", "ctrl", "-M", "shift", "-k", r.key,
+			        "-m", "shift", "-m", "ctrl"});
 		    },
 		    dir() + "/" + r.file);
 	}
 
 	std::string runtime_;
-	std::vector<std::string> environment_;
+	std::vector<std::string> settings_;
 	std::unique_ptr<Child> sway_;
 	std::unique_ptr<Child> foot_;
 };
 
-/*
- * Nothing of the user's own session reaches the emulators, which inherit
- * what this leaves: each gets the display that its test started for it.
- * An inherited WAYLAND_DISPLAY made kitty choose the user's Wayland
- * display over its Xvfb, and GTK, which prefers Wayland, would open VTE
- * there.  A session bus, found through its address or else in the user's
- * XDG_RUNTIME_DIR, would reach the desktop's services, so the address
- * names a socket that Debian keeps from existing.
- */
-void leave_the_users_session()
+/* The versions that configuring read, by driver. */
+const std::map<std::string, std::string> &versions()
 {
-	for (const char *name :
-	    {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET"})
-		(void)unsetenv(name);
-	(void)setenv("GDK_BACKEND", "x11", 1);
-	(void)setenv("KITTY_DISABLE_WAYLAND", "1", 1);
-	(void)setenv(
-	    "DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);
-}
-
-std::unique_ptr<Terminal> start_emulator(const std::string &driver)
-{
-	if (driver == "tmux")
-		return std::make_unique<Pane>();
-	if (driver == "xterm")
-		return std::make_unique<Xterm>();
-	if (driver == "urxvt")
-		return std::make_unique<Urxvt>();
-	if (driver == "vte")
-		return std::make_unique<Vte>();
-	if (driver == "kitty")
-		return std::make_unique<Kitty>();
-	if (driver == "screen")
-		return std::make_unique<Screen>();
-	if (driver == "xtermjs")
-		return std::make_unique<Xtermjs>();
-	if (driver == "konsole")
-		return std::make_unique<Konsole>();
-	if (driver == "foot")
-		return std::make_unique<Foot>();
-	throw std::invalid_argument("no such terminal: " + driver);
+	static const std::map<std::string, std::string> read = RUVOK_VERSIONS;
+	return read;
 }
 
 } // namespace
 
-const std::vector<std::string> drivers = RUVOK_DRIVERS;
+#define RUVOK_NAME(name, driver) #name,
+const std::vector<std::string> drivers = {RUVOK_EACH_TERMINAL(RUVOK_NAME)};
+#undef RUVOK_NAME
 
 std::string missing_for(const std::string &driver)
 {
@@ -1046,11 +944,21 @@ std::string missing_for(const std::string &driver)
 	                              : found->second;
 }
 
+std::string version_of(const std::string &driver)
+{
+	const auto found = versions().find(driver);
+	return found == versions().end() ? driver : found->second;
+}
+
 std::unique_ptr<Terminal> start(const std::string &driver)
 {
-	leave_the_users_session();
 	mark_descendants();
-	return start_emulator(driver);
+#define RUVOK_START(name, driver_class)                                        \
+	if (driver == #name)                                                   \
+		return std::make_unique<driver_class>();
+	RUVOK_EACH_TERMINAL(RUVOK_START)
+#undef RUVOK_START
+	throw std::invalid_argument("no such terminal: " + driver);
 }
 
 } // namespace terminal

@@ -29,7 +29,7 @@ class Pane : public Terminal {
 
 	/*
 	 * The harness's own tests put a stand-in in ruvok's place, or in
-	 * tmux's.
+	 * tmux's: the words that start it.
 	 */
 	struct Standins {
 		std::vector<std::string> program;
@@ -54,8 +54,6 @@ class Pane : public Terminal {
 
 	std::string ended() const override;
 
-	std::string about() const override;
-
 	std::string trace() const;
 
       protected:
@@ -63,8 +61,10 @@ class Pane : public Terminal {
 	void leave_server_running() { server_ = -1; }
 
       private:
-	void start(const std::vector<std::string> &words);
-	std::string tmux() const;
+	void start(const std::vector<std::string> &program);
+
+	/* What tmux prints for its command words, on this pane's server. */
+	std::string tmux(const std::vector<std::string> &words) const;
 
 	std::vector<std::string> tmux_;
 	pid_t server_ = -1;

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,15 +24,24 @@
 #include <optional>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
 
 /* The variable that marks the test's processes: see mark_descendants. */
 constexpr const char *mark_name = "RUVOK_TEST_MARK";
+
+/* NAME=value of the mark, once mark_descendants has made it. */
+std::string &mark()
+{
+	static std::string setting;
+	return setting;
+}
 
 constexpr auto poll_every = std::chrono::milliseconds(50);
 
@@ -44,16 +54,63 @@ bool place(int fd, int target, int otherwise)
 }
 
 /*
+ * The fields of /proc/PID/stat that follow the command, from the state on,
+ * or "" where there is no such process.
+ */
+std::string stat_fields(const std::string &pid)
+{
+	const std::string stat = slurp("/proc/" + pid + "/stat");
+	/* pid (comm) state ...; comm may hold blanks and parentheses. */
+	const std::size_t after = stat.rfind(") ");
+	return after == std::string::npos ? "" : stat.substr(after + 2);
+}
+
+/*
  * Whether /proc names a process that has not ended: a zombie has, though
  * no parent has reaped it yet.
  */
 bool running_process(const std::string &pid)
 {
-	const std::string stat = slurp("/proc/" + pid + "/stat");
-	/* pid (comm) state ...; comm may hold blanks and parentheses. */
-	const std::size_t after = stat.rfind(") ");
-	return after != std::string::npos && after + 2 < stat.size() &&
-	    stat[after + 2] != 'Z';
+	const std::string fields = stat_fields(pid);
+	return !fields.empty() && fields[0] != 'Z';
+}
+
+/*
+ * Whether a process of the group has not ended.  A zombie is no member
+ * that counts: where nothing reaps orphans, one would stay for good.
+ */
+bool group_running(pid_t group)
+{
+	if (kill(-group, 0) < 0 && errno == ESRCH)
+		return false;
+	std::error_code ignored;
+	for (const auto &entry :
+	    std::filesystem::directory_iterator("/proc", ignored)) {
+		std::istringstream fields(
+		    stat_fields(entry.path().filename().string()));
+		char state = 0;
+		long parent = 0;
+		long in_group = 0;
+		if (fields >> state >> parent >> in_group && state != 'Z' &&
+		    in_group == group)
+			return true;
+	}
+	return false;
+}
+
+/* The exit status of a wait status, or 128 plus the signal. */
+int exit_status(int status)
+{
+	return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+/* The words of a command, as a person would read them. */
+std::string shown(const std::vector<std::string> &argv)
+{
+	std::string line;
+	for (const std::string &word : argv)
+		line += (line.empty() ? "" : " ") + word;
+	return line;
 }
 
 /* Whether the process has ended, reaping it if it is a child of ours. */
@@ -181,15 +238,73 @@ std::optional<std::string> read_until(int fd,
 	return bytes;
 }
 
+std::vector<std::string> clean_environment(const std::string &folder)
+{
+	const char *path = std::getenv("PATH");
+	std::vector<std::string> environment = {std::string("PATH=") +
+	        (path != nullptr && *path != '\0'
+	                ? path
+	                : "/usr/local/bin:/usr/bin:/bin"),
+	    "LANG=C.UTF-8",
+	    /*
+	     * A session bus, found through its address or else in the
+	     * runtime folder, would reach a desktop's services: Debian keeps
+	     * this path from existing.
+	     */
+	    "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus"};
+	if (folder.empty())
+		return environment;
+	const std::string home = folder + "/home";
+	const std::vector<std::pair<std::string, std::string>> folders = {
+	    {"HOME", home}, {"XDG_CONFIG_HOME", home + "/.config"},
+	    {"XDG_DATA_HOME", home + "/.local/share"},
+	    {"XDG_CACHE_HOME", home + "/.cache"}, {"TMPDIR", folder + "/tmp"}};
+	for (const auto &[name, made] : folders) {
+		std::filesystem::create_directories(made);
+		environment.push_back(name + "=" + made);
+	}
+	/* Only its owner may use a runtime folder. */
+	const std::string runtime = folder + "/runtime";
+	if (mkdir(runtime.c_str(), 0700) < 0 && errno != EEXIST)
+		fail("mkdir " + runtime);
+	environment.push_back("XDG_RUNTIME_DIR=" + runtime);
+	return environment;
+}
+
+std::vector<std::string> with(std::vector<std::string> environment,
+    const std::vector<std::string> &settings)
+{
+	for (const std::string &setting : settings) {
+		const std::string name =
+		    setting.substr(0, setting.find('=') + 1);
+		const auto same = [&](const std::string &s) {
+			return s.rfind(name, 0) == 0;
+		};
+		environment.erase(std::remove_if(environment.begin(),
+		                      environment.end(), same),
+		    environment.end());
+		environment.push_back(setting);
+	}
+	return environment;
+}
+
 Child::Child(const std::vector<std::string> &argv, const Options &o)
     : log_(o.log)
 {
+	/* Made before the fork: the child may only call what is safe. */
 	std::vector<char *> args(argv.size() + 1, nullptr);
 	std::transform(
 	    argv.begin(), argv.end(), args.begin(), [](const std::string &arg) {
 		    return const_cast<char *>(arg.c_str());
 	    });
-	/* Opened before the fork: the child may only call what is safe. */
+	std::vector<std::string> environment = o.environment;
+	if (!mark().empty())
+		environment = with(environment, {mark()});
+	std::vector<char *> settings(environment.size() + 1, nullptr);
+	std::transform(environment.begin(), environment.end(), settings.begin(),
+	    [](const std::string &setting) {
+		    return const_cast<char *>(setting.c_str());
+	    });
 	const int logged =
 	    high(open(o.log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC,
 	             0600),
@@ -199,10 +314,15 @@ Child::Child(const std::vector<std::string> &argv, const Options &o)
 	if (pid_ < 0)
 		fail("fork");
 	if (pid_ > 0) {
+		/* Either side may get there first. */
+		(void)setpgid(pid_, pid_);
+		group_ = pid_;
 		close(logged);
 		close(null);
 		return;
 	}
+	if (setpgid(0, 0) < 0)
+		_exit(126);
 	/* First: a change of user clears the signal asked for below. */
 	if (o.uid != static_cast<uid_t>(-1) &&
 	    (setgroups(0, nullptr) < 0 || setgid(o.gid) < 0 ||
@@ -220,9 +340,7 @@ Child::Child(const std::vector<std::string> &argv, const Options &o)
 		    setrlimit(RLIMIT_FSIZE, &limit) < 0)
 			_exit(126);
 	}
-	for (const std::string &setting : o.environment)
-		putenv(const_cast<char *>(setting.c_str()));
-	execvp(args[0], args.data());
+	execvpe(args[0], args.data(), settings.data());
 	_exit(127);
 }
 
@@ -249,20 +367,91 @@ int Child::wait()
 		if (errno != EINTR)
 			fail("waitpid");
 	pid_ = -1;
-	return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+	return exit_status(status);
+}
+
+std::optional<int> Child::wait_for(std::chrono::milliseconds deadline)
+{
+	const auto end = std::chrono::steady_clock::now() + deadline;
+	/* Most helpers end within milliseconds: look often at first. */
+	auto pause = std::chrono::milliseconds(1);
+	for (;;) {
+		int status = 0;
+		const pid_t got = waitpid(pid_, &status, WNOHANG);
+		if (got == pid_) {
+			pid_ = -1;
+			return exit_status(status);
+		}
+		if (got < 0 && errno != EINTR)
+			fail("waitpid");
+		if (std::chrono::steady_clock::now() > end)
+			return std::nullopt;
+		std::this_thread::sleep_for(pause);
+		pause = std::min(pause * 2, poll_every);
+	}
 }
 
 void Child::stop()
 {
-	if (!running())
+	if (group_ <= 0)
 		return;
-	stop_process(pid_);
-	pid_ = -1;
+	const auto gone = [&] {
+		(void)running();
+		return pid_ <= 0 && !group_running(group_);
+	};
+	if (!gone()) {
+		(void)kill(-group_, SIGTERM);
+		if (!poll_until(gone, stop_wait)) {
+			(void)kill(-group_, SIGKILL);
+			(void)poll_until(gone, stop_wait);
+		}
+	}
+	group_ = -1;
 }
 
 std::string Child::log() const
 {
 	return slurp(log_);
+}
+
+Ran run_helper(const std::vector<std::string> &argv,
+    const std::vector<std::string> &environment, const std::string &folder,
+    std::chrono::milliseconds deadline)
+{
+	const std::string out = folder + "/helper.out";
+	const std::string err = folder + "/helper.err";
+	Child::Options options;
+	options.environment = environment;
+	options.out = high(
+	    open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600),
+	    "open " + out);
+	options.err = high(
+	    open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600),
+	    "open " + err);
+	std::optional<int> status;
+	{
+		Child helper(argv, options);
+		close(options.out);
+		close(options.err);
+		status = helper.wait_for(deadline);
+	}
+	Ran r = {status.value_or(-1), slurp(out), slurp(err)};
+	std::ofstream(folder + "/helpers.log", std::ios::app)
+	    << "$ " << shown(argv) << "\n"
+	    << r.err
+	    << (status ? *status == 0
+	                   ? ""
+	                   : "(exit status " + std::to_string(*status) + ")\n"
+	               : "(stopped at its deadline)\n");
+	if (!status)
+		throw std::runtime_error(argv.front() + " did not end within " +
+		    std::to_string(
+		        std::chrono::duration_cast<std::chrono::seconds>(
+		            deadline)
+		            .count()) +
+		    " s, and was stopped: " + shown(argv) + "\nit wrote:\n" +
+		    r.out + r.err);
+	return r;
 }
 
 void stop_process(pid_t pid)
@@ -278,13 +467,17 @@ void stop_process(pid_t pid)
 
 void mark_descendants()
 {
-	static const std::string mark = [] {
-		std::random_device random;
-		return std::to_string(getpid()) + "-" +
-		    std::to_string(random());
-	}();
-	if (setenv(mark_name, mark.c_str(), 1) < 0)
-		fail(std::string("setenv ") + mark_name);
+	if (!mark().empty())
+		return;
+	/* A test program started by another keeps the mark it was given. */
+	const char *given = std::getenv(mark_name);
+	if (given != nullptr && *given != '\0') {
+		mark() = std::string(mark_name) + "=" + given;
+		return;
+	}
+	std::random_device random;
+	mark() = std::string(mark_name) + "=" + std::to_string(getpid()) + "-" +
+	    std::to_string(random());
 }
 
 void stop_listed(const std::string &listing)
@@ -299,10 +492,8 @@ std::string left_running()
 {
 	while (waitpid(-1, nullptr, WNOHANG) > 0) {
 	}
-	const char *mark = std::getenv(mark_name);
-	if (mark == nullptr)
+	if (mark().empty())
 		return "";
-	const std::string marked = std::string(mark_name) + "=" + mark;
 	const std::string me = std::to_string(getpid());
 	std::string left;
 	std::error_code ignored;
@@ -314,7 +505,7 @@ std::string left_running()
 		std::string environment = slurp("/proc/" + pid + "/environ");
 		std::replace(
 		    environment.begin(), environment.end(), '\0', '\n');
-		if (("\n" + environment).find("\n" + marked + "\n") ==
+		if (("\n" + environment).find("\n" + mark() + "\n") ==
 		    std::string::npos)
 			continue;
 		std::string command = slurp("/proc/" + pid + "/cmdline");

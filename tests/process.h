@@ -3,9 +3,12 @@
 #define RUVOK_TEST_PROCESS_H
 
 /*
- * The processes that the tests start, and the waits on them: pipes,
- * children stopped by their own process id, and polls to a deadline.
- * ruvok's one-shot runs and the terminals' drivers share them.
+ * The one way the tests start a program: an argument vector, never a
+ * command line for a shell, and an environment given whole, which begins
+ * empty, so that nothing of the user's session or home reaches it.  Every
+ * program runs in a process group of its own and is stopped by its id:
+ * asked first, then killed.  A helper, a program that must end, has a
+ * deadline.  ruvok's one-shot runs and the terminals' drivers share this.
  */
 
 #include <sys/types.h>
@@ -70,9 +73,32 @@ std::optional<std::string> read_until(int fd,
 constexpr auto stop_wait = std::chrono::seconds(5);
 
 /*
- * A program started here, and stopped by its process id when this ends:
- * asked first, then killed.  A test that dies, by a timeout say, takes
- * the program with it.
+ * How long a helper may take, however loaded the machine: well within the
+ * timeout of any test that runs one.
+ */
+constexpr auto helper_wait = std::chrono::seconds(20);
+
+/*
+ * The whole environment of a program that the tests start, from the
+ * allow-list alone: PATH, a UTF-8 locale, and a session bus address that
+ * leads nowhere.  With a folder, HOME, the XDG folders and TMPDIR lie in
+ * it, made here, so that what a program keeps or reads there is its own.
+ * Whatever else the user's session holds, and whatever a desktop adds
+ * tomorrow, gets no further.
+ */
+std::vector<std::string> clean_environment(const std::string &folder = "");
+
+/*
+ * The environment with each NAME=value of `settings` in place of the
+ * variable of that name, or added.
+ */
+std::vector<std::string> with(std::vector<std::string> environment,
+    const std::vector<std::string> &settings);
+
+/*
+ * A program started here, in a process group of its own, which is stopped
+ * when this ends: asked first, then killed.  A test that dies, by a
+ * timeout say, takes the program with it.
  */
 class Child {
       public:
@@ -80,7 +106,8 @@ class Child {
 	static constexpr int closed = -2;
 
 	struct Options {
-		std::vector<std::string> environment; /* NAME=value each */
+		/* All of it, NAME=value each; the mark is added. */
+		std::vector<std::string> environment = clean_environment();
 		/* Where its output goes unless out or err say otherwise. */
 		std::string log = "/dev/null";
 		int in = -1;   /* standard input, or /dev/null */
@@ -109,6 +136,10 @@ class Child {
 	/* Waits for its end: the exit status, or 128 plus the signal. */
 	int wait();
 
+	/* The same, or nothing if the deadline passes first. */
+	std::optional<int> wait_for(std::chrono::milliseconds deadline);
+
+	/* Stops it and everything left in its process group. */
 	void stop();
 
 	/* What the program wrote to its log. */
@@ -116,15 +147,36 @@ class Child {
 
       private:
 	pid_t pid_ = -1;
+	pid_t group_ = -1;
 	std::string log_;
 };
+
+/* How a helper ended, and what it wrote. */
+struct Ran {
+	int status; /* the exit status, or 128 plus the signal */
+	std::string out;
+	std::string err;
+};
+
+/*
+ * Runs a helper to its end, in the environment given, with standard input
+ * on /dev/null.  What it writes is captured in files of `folder`, and its
+ * standard error is added to folder/helpers.log under its command line, so
+ * that a test that fails keeps what each helper said.  One that has not
+ * ended by the deadline is stopped, with its process group, and a
+ * std::runtime_error names it.
+ */
+Ran run_helper(const std::vector<std::string> &argv,
+    const std::vector<std::string> &environment, const std::string &folder,
+    std::chrono::milliseconds deadline = helper_wait);
 
 /* Asks a process that is not a child to stop, then kills it. */
 void stop_process(pid_t pid);
 
 /*
  * Marks every process that this one starts from now on, and theirs, by a
- * variable in their environment that no other process has.
+ * variable in their environment that no other process has: this test
+ * program's own, or the one that the test program that started it had.
  */
 void mark_descendants();
 

@@ -247,6 +247,13 @@ std::vector<std::string> ruvok_command()
 	return RUVOK_COMMAND;
 }
 
+std::vector<std::string> emulated(const std::string &program)
+{
+	std::vector<std::string> words = RUVOK_EMULATOR;
+	words.push_back(program);
+	return words;
+}
+
 Result run_program(const std::vector<std::string> &command,
     const std::string &input, In in, Out out, long long file_limit)
 {

@@ -32,6 +32,12 @@ struct Result {
 std::vector<std::string> ruvok_command();
 
 /*
+ * The words that start a program built here, under the emulator where it
+ * is built for another machine.
+ */
+std::vector<std::string> emulated(const std::string &program);
+
+/*
  * A pattern for mkstemp or mkdtemp: ruvok-<what>-XXXXXX in $TMPDIR, or in
  * /tmp where that is unset or empty.
  */

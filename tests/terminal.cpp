@@ -9,12 +9,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <iostream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -93,10 +94,8 @@ bool wait_for(const Terminal &t, const std::function<bool()> &ready,
 {
 	std::string ended;
 	const auto done = [&] {
-		if (ready())
-			return true;
 		ended = t.ended();
-		return !ended.empty();
+		return !ended.empty() || ready();
 	};
 	if (poll_until(done, wait) && ended.empty())
 		return true;
@@ -106,16 +105,6 @@ bool wait_for(const Terminal &t, const std::function<bool()> &ready,
 	else
 		ADD_FAILURE() << what << "\n" << t.described();
 	return false;
-}
-
-std::string test_name()
-{
-	const testing::TestInfo *info =
-	    testing::UnitTest::GetInstance()->current_test_info();
-	std::string name =
-	    std::string(info->test_suite_name()) + "." + info->name();
-	std::replace(name.begin(), name.end(), '/', '-');
-	return name;
 }
 
 const Step choose_1 = {"Choose 1 or 2:", "1\r"};
@@ -236,48 +225,7 @@ void check_scroll_back(const Terminal &t, const Row &row)
 	}
 }
 
-/* A picture of the window in the test's folder, for a person to look at. */
-std::string picture_path()
-{
-	return (std::filesystem::current_path() / (test_name() + ".png"))
-	    .string();
-}
-
 } // namespace
-
-std::string quote(const std::string &s)
-{
-	std::string q = "'";
-	for (const char c : s)
-		q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-	return q + "'";
-}
-
-std::string quote(const std::vector<std::string> &words)
-{
-	std::string line;
-	for (const std::string &word : words)
-		line += quote(word) + " ";
-	return line;
-}
-
-std::string shell(const std::string &command, int *status)
-{
-	std::string out;
-	/* The emulators' own tools are driven through the shell on purpose. */
-	// NOLINTNEXTLINE(cert-env33-c)
-	FILE *p = popen(command.c_str(), "r");
-	if (p == nullptr)
-		fail("popen " + command);
-	char buf[4096];
-	std::size_t n;
-	while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-		out.append(buf, n);
-	const int waited = pclose(p);
-	if (status != nullptr)
-		*status = waited;
-	return out;
-}
 
 std::string new_folder(const std::string &what)
 {
@@ -323,20 +271,69 @@ void type_in_pieces(const std::string &keys,
 		text(run);
 }
 
-Terminal::Terminal(const std::string &what) : dir_(new_folder(what))
+Terminal::Terminal(const std::string &driver)
+    : driver_(driver), dir_(new_folder(driver)),
+      environment_(clean_environment(dir_))
 {
 }
 
 Terminal::~Terminal()
 {
+	/* What its programs wrote is the evidence of a failure. */
+	if (testing::Test::HasFailure() || std::uncaught_exceptions() > 0) {
+		ADD_FAILURE() << "the terminal's folder is kept, with what its "
+		                 "programs wrote: "
+		              << dir_;
+		return;
+	}
 	std::error_code ignored;
 	std::filesystem::remove_all(dir_, ignored);
 }
 
-std::string Terminal::session(const std::vector<std::string> &program) const
+std::string Terminal::about() const
 {
-	return "seq 40; read go; " + quote(program) + "; echo $? >" +
-	    quote(dir_ + "/status") + "; exec sleep 3600";
+	return version_of(driver_);
+}
+
+std::vector<std::string> Terminal::session(
+    const std::vector<std::string> &program) const
+{
+	std::vector<std::string> words = {"/bin/sh", "-c",
+	    "status=$1; shift; seq 40; read go; \"$@\"; echo $? >\"$status\"; "
+	    "exec sleep 3600",
+	    "sh", dir_ + "/status"};
+	words.insert(words.end(), program.begin(), program.end());
+	return words;
+}
+
+std::vector<std::string> Terminal::environment(
+    const std::vector<std::string> &settings) const
+{
+	return with(environment_, settings);
+}
+
+Ran Terminal::run(const std::vector<std::string> &argv,
+    const std::vector<std::string> &settings) const
+{
+	return run_helper(argv, environment(settings), dir_);
+}
+
+void Terminal::until(
+    const std::function<bool()> &ready, const std::string &what) const
+{
+	std::string gone;
+	const bool done = poll_until(
+	    [&] {
+		    gone = ended();
+		    return !gone.empty() || ready();
+	    },
+	    long_wait);
+	if (!gone.empty())
+		throw std::runtime_error(
+		    what + ", but the emulator ended; it wrote:\n" + gone);
+	if (!done)
+		throw std::runtime_error(what + ", and gave up after " +
+		    std::to_string(long_wait.count()) + " s");
 }
 
 bool Terminal::finished() const
@@ -352,9 +349,8 @@ int Terminal::status() const
 
 std::string Terminal::described() const
 {
-	std::string name = about();
-	name.erase(name.find_last_not_of(" \n") + 1);
-	return "in " + name + "; the screen was:\n" + screen() +
+	return "in " + about() + " (its folder: " + dir_ +
+	    "); the screen was:\n" + screen() +
 	    "\nand the whole terminal, scroll-back first:\n" + whole();
 }
 
@@ -424,9 +420,6 @@ bool play(const Terminal &t, const std::vector<Step> &steps,
 
 void check(const Terminal &t, const Row &row, std::chrono::milliseconds wait)
 {
-	const std::string picture = picture_path();
-	std::error_code ignored;
-	std::filesystem::remove(picture, ignored);
 	/* Which version ran is told by the run itself. */
 	std::cout << "In " << t.about() << "\n";
 	if (play(t, row.steps, wait)) {
@@ -441,6 +434,7 @@ void check(const Terminal &t, const Row &row, std::chrono::milliseconds wait)
 		    << "the status: ruvok's exit status is not " << row.status;
 	}
 	if (testing::Test::HasFailure()) {
+		const std::string picture = t.dir() + "/picture.png";
 		t.snapshot(picture);
 		if (std::filesystem::exists(picture))
 			std::cout << "A picture of the window: " << picture

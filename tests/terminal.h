@@ -6,9 +6,11 @@
  * ruvok in a real terminal, typed into and read back as a person at the
  * keyboard would.  Each emulator is a driver behind the few operations of
  * Terminal; one table of runs and one check serve them all.  Every wait
- * polls the terminal up to a deadline, and a failure shows the terminal as
- * it was last read.
+ * polls the terminal up to a deadline, stops at once if the emulator has
+ * ended, and a failure shows the terminal as it was last read.
  */
+
+#include "process.h"
 
 #include <chrono>
 #include <cstdint>
@@ -30,14 +32,6 @@ constexpr auto long_wait = std::chrono::seconds(20);
  */
 constexpr auto short_wait = std::chrono::seconds(2);
 
-std::string quote(const std::string &s);
-
-/* The words as a shell command line, each quoted and followed by a blank. */
-std::string quote(const std::vector<std::string> &words);
-
-/* Runs a shell command and returns what it printed, and its wait status. */
-std::string shell(const std::string &command, int *status = nullptr);
-
 /* A new empty folder named ruvok-<what>-XXXXXX, for the caller to remove. */
 std::string new_folder(const std::string &what);
 
@@ -45,13 +39,17 @@ std::string new_folder(const std::string &what);
 std::string expand_tabs(const std::string &text);
 
 /*
- * One terminal of its own, 80x24, running a shell command line that
- * session() makes.  It lives in a new folder, which it removes, and stops
- * everything it started, by process id.
+ * One terminal of its own, 80x24, running the program that session()
+ * makes.  It lives in a new folder, which holds the home, the XDG folders
+ * and the logs of every program it starts, each started with an
+ * environment of that folder's and nothing of the user's.  It stops
+ * everything it started, by process id, and removes the folder, unless
+ * the test has failed: then the folder is kept, and a failure names it.
  */
 class Terminal {
       public:
-	explicit Terminal(const std::string &what);
+	/* `driver` names it, as the table of terminals does. */
+	explicit Terminal(const std::string &driver);
 	virtual ~Terminal();
 
 	Terminal(const Terminal &) = delete;
@@ -82,21 +80,41 @@ class Terminal {
 	 */
 	virtual std::string ended() const { return ""; }
 
-	/* The emulator and its version, as it names them. */
-	virtual std::string about() const = 0;
+	/* The emulator and its version, as configuring read them. */
+	std::string about() const;
 
 	/* Saves a picture of the window, where there is one, as PNG. */
 	virtual void snapshot(const std::string & /*png*/) const {}
 
 	/*
-	 * The command line that a terminal runs: lines written before ruvok,
-	 * so that there is scroll-back to erase, then a wait for Enter, then
-	 * the program, whose exit status lands in a file.  The terminal then
+	 * The program that a terminal runs: lines written before ruvok, so
+	 * that there is scroll-back to erase, then a wait for Enter, then
+	 * `program`, whose exit status lands in a file.  The terminal then
 	 * stays open to be read.
 	 */
-	std::string session(const std::vector<std::string> &program) const;
+	std::vector<std::string> session(
+	    const std::vector<std::string> &program) const;
 
 	const std::string &dir() const { return dir_; }
+
+	/*
+	 * The environment of every program of the terminal's: the clean one
+	 * of its folder, with `settings` (NAME=value each) in place.
+	 */
+	std::vector<std::string> environment(
+	    const std::vector<std::string> &settings = {}) const;
+
+	/* Runs a helper in the terminal's environment with `settings`. */
+	Ran run(const std::vector<std::string> &argv,
+	    const std::vector<std::string> &settings = {}) const;
+
+	/*
+	 * Polls until ready() holds.  Throws, saying what it waited for, if
+	 * the emulator ends first, at once and with what it wrote, or if the
+	 * wait takes longer than long_wait.
+	 */
+	void until(
+	    const std::function<bool()> &ready, const std::string &what) const;
 
 	bool finished() const;
 	int status() const;
@@ -105,7 +123,9 @@ class Terminal {
 	std::string described() const;
 
       private:
+	std::string driver_;
 	std::string dir_;
+	std::vector<std::string> environment_;
 };
 
 /*
@@ -148,7 +168,7 @@ bool play(const Terminal &t, const std::vector<Step> &steps,
  * What a row checks, of ruvok or of a stand-in that takes its place: the
  * control, the screen, the scroll-back and the status, each failure
  * naming its part.  A stand-in that must fail is given a shorter wait.
- * On a failure a picture of the window is kept in the test's folder.
+ * On a failure a picture of the window is kept in the terminal's folder.
  */
 void check(const Terminal &t, const Row &row,
     std::chrono::milliseconds wait = long_wait);
@@ -162,11 +182,14 @@ std::string screen_of(const std::string &bytes);
  */
 void expect_nothing_left_running();
 
-/* Every driver, by its name, as tests/CMakeLists.txt lists them. */
+/* Every driver, by its name, as the table of terminals lists them. */
 extern const std::vector<std::string> drivers;
 
 /* Why the driver cannot run here, or "" where it can. */
 std::string missing_for(const std::string &driver);
+
+/* The driver's emulator and its version, as configuring read them. */
+std::string version_of(const std::string &driver);
 
 /* A terminal of the driver's, running ruvok. */
 std::unique_ptr<Terminal> start(const std::string &driver);

@@ -9,6 +9,7 @@
 #include "runner.h"
 #include "screens.h"
 #include "terminal.h"
+#include "terminals.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -17,15 +18,19 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 using namespace screens;
@@ -43,9 +48,12 @@ TEST_P(Terminal, Row)
 	const std::string missing = missing_for(driver);
 	if (!missing.empty())
 		SKIP_TEST(missing);
-	{
+	/* A driver that gives up says why; its folder is kept all the same. */
+	try {
 		const std::unique_ptr<terminal::Terminal> t = start(driver);
 		check(*t, std::get<1>(GetParam()));
+	} catch (const std::exception &e) {
+		ADD_FAILURE() << e.what();
 	}
 	expect_nothing_left_running();
 }
@@ -56,20 +64,13 @@ std::string run_name(const testing::TestParamInfo<Run> &run)
 	return row_name(std::get<1>(run.param));
 }
 
-#define RUVOK_DRIVER(name)                                                     \
+/* Every terminal of the table of terminals runs every row. */
+#define RUVOK_RUNS(name, driver)                                               \
 	INSTANTIATE_TEST_SUITE_P(name, Terminal,                               \
 	    testing::Combine(testing::Values(#name), testing::ValuesIn(rows)), \
-	    run_name)
-
-RUVOK_DRIVER(tmux);
-RUVOK_DRIVER(xterm);
-RUVOK_DRIVER(vte);
-RUVOK_DRIVER(kitty);
-RUVOK_DRIVER(screen);
-RUVOK_DRIVER(xtermjs);
-RUVOK_DRIVER(urxvt);
-RUVOK_DRIVER(konsole);
-RUVOK_DRIVER(foot);
+	    run_name);
+RUVOK_EACH_TERMINAL(RUVOK_RUNS)
+#undef RUVOK_RUNS
 
 /* The harness's tests below run their stand-ins in tmux. */
 #define REQUIRE_TMUX()                                                         \
@@ -105,6 +106,16 @@ class KeepsHistory : public Pane {
       public:
 	using Pane::Pane;
 	History history() const override { return History::whole_run; }
+};
+
+/*
+ * A pane that claims to keep what scrolled off before ruvok started, and
+ * nothing of the run, as rxvt-unicode does.
+ */
+class KeepsWhatScrolledOff : public Pane {
+      public:
+	using Pane::Pane;
+	History history() const override { return History::run_erased; }
 };
 
 /* A pane whose tmux server is left running when it goes. */
@@ -172,6 +183,11 @@ INSTANTIATE_TEST_SUITE_P(Harness, StandinRow,
         Standin{"the_scroll_back_left", "printf %s \"$1\"",
             "\33[H\33[2J" + first(), "the scroll-back: it was not erased",
             made<Pane>},
+        Standin{"lines_of_the_run_above_the_screen_in_a_terminal_that_keeps_"
+                "what_scrolled_off_before",
+            "printf %s \"$1\"", clear + menu_1 + "\33[H\33[2J" + first(),
+            "the scroll-back: it does not hold just what scrolled off",
+            made<KeepsWhatScrolledOff>},
         Standin{"a_wrong_exit_status", "printf %s \"$1\"; exit 3",
             clear + first(), "the status:", made<Pane>},
         Standin{"a_reading_of_the_screen_alone", "printf %s \"$1\"",
@@ -204,6 +220,188 @@ TEST(TerminalHarness, ReportsADriverThatLeavesItsEmulatorRunning)
 	EXPECT_TRUE(poll_until(
 	    [&] { return (left = left_running()).empty(); }, stop_wait))
 	    << left;
+}
+
+/*
+ * While it lives, the test's own environment holds what a desktop session
+ * would give it: a display, a Wayland display, a session bus, Qt told to
+ * use Wayland, and a variable that no allow-list could know of.
+ */
+class UsersSession {
+      public:
+	UsersSession()
+	{
+		for (const auto &[name, value] : settings_)
+			if (setenv(name, value, 1) < 0)
+				fail(std::string("setenv ") + name);
+	}
+
+	~UsersSession()
+	{
+		for (const auto &setting : settings_)
+			(void)unsetenv(setting.first);
+	}
+
+	UsersSession(const UsersSession &) = delete;
+	UsersSession &operator=(const UsersSession &) = delete;
+	UsersSession(UsersSession &&) = delete;
+	UsersSession &operator=(UsersSession &&) = delete;
+
+      private:
+	const std::vector<std::pair<const char *, const char *>> settings_ = {
+	    {"DISPLAY", ":99"}, {"WAYLAND_DISPLAY", "wayland-9"},
+	    {"XDG_SESSION_TYPE", "wayland"}, {"XDG_CURRENT_DESKTOP", "KDE"},
+	    {"QT_QPA_PLATFORM", "wayland"},
+	    {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/9/bus"},
+	    {"RUVOK_TEST_DESKTOP_OF_TOMORROW", "1"}};
+};
+
+/* The lines of a text, sorted, but for those that begin with `left`. */
+std::vector<std::string> sorted_lines(
+    const std::string &text, const std::string &left)
+{
+	std::vector<std::string> lines;
+	std::istringstream in(text);
+	std::string line;
+	while (std::getline(in, line))
+		if (line.rfind(left, 0) != 0)
+			lines.push_back(line);
+	std::sort(lines.begin(), lines.end());
+	return lines;
+}
+
+/*
+ * The harness's own guard for the allow-list: a program that the tests
+ * start has the environment it is given, all of it and nothing more,
+ * whatever the test's own environment holds, but the mark of what the
+ * test started.
+ */
+TEST(ProcessHarness, AProgramGetsNothingOfTheUsersSession)
+{
+	const std::string folder = new_folder("environment");
+	std::vector<std::string> given;
+	Ran r{};
+	{
+		const UsersSession session;
+		given = clean_environment(folder);
+		r = run_helper({"env"}, given, folder);
+	}
+	EXPECT_EQ(r.status, 0) << r.err;
+	std::sort(given.begin(), given.end());
+	EXPECT_EQ(sorted_lines(r.out, "RUVOK_TEST_MARK="), given) << r.out;
+	std::error_code ignored;
+	std::filesystem::remove_all(folder, ignored);
+}
+
+/*
+ * The harness's own guard for the deadline of a helper: one that hangs is
+ * stopped at its deadline, with what it started, and the test is told,
+ * by the helper's name.
+ */
+TEST(ProcessHarness, AHelperThatHangsIsStoppedAtItsDeadline)
+{
+	mark_descendants();
+	const std::string folder = new_folder("hang");
+	const auto began = std::chrono::steady_clock::now();
+	try {
+		(void)run_helper({"sh", "-c", "sleep 60; :"},
+		    clean_environment(folder), folder, std::chrono::seconds(1));
+		ADD_FAILURE() << "a helper that hangs was let run to its end";
+	} catch (const std::runtime_error &e) {
+		EXPECT_NE(
+		    std::string(e.what()).find("sh did not end within 1 s"),
+		    std::string::npos)
+		    << e.what();
+	}
+	EXPECT_LT(std::chrono::steady_clock::now() - began,
+	    std::chrono::seconds(1) + 2 * stop_wait);
+	EXPECT_EQ(left_running(), "");
+	std::error_code ignored;
+	std::filesystem::remove_all(folder, ignored);
+}
+
+/*
+ * Tests that fail on purpose, for the harness's own test of what a failing
+ * test leaves behind.  They do so only in a run of this program that the
+ * harness starts with RUVOK_PLANTED set; ctest lists none of them.
+ */
+bool planted()
+{
+	return std::getenv("RUVOK_PLANTED") != nullptr;
+}
+
+TEST(Planted, AWrongScreen)
+{
+	if (!planted())
+		return;
+	mark_descendants();
+	Row row = rows.front();
+	row.steps.clear();
+	const Pane pane(Pane::Standins{
+	    {"sh", "-c", "printf %s \"$1\"", "sh", clear + "wrong\n"},
+	    {tmux_program()}});
+	check(pane, row, short_wait);
+}
+
+TEST(Planted, ATerminalThatCannotStart)
+{
+	if (!planted())
+		return;
+	mark_descendants();
+	try {
+		const Pane pane(Pane::Standins{ruvok_command(), {"false"}});
+	} catch (const std::exception &e) {
+		ADD_FAILURE() << e.what();
+	}
+}
+
+/*
+ * The harness's own guard: a test that fails keeps its terminal's folder,
+ * with what the programs there wrote, and names it, whether its check
+ * failed or its terminal could not start.  Each runs in a run of this
+ * program of its own, in a TMPDIR of this test's.
+ */
+TEST(TerminalHarness, AFailingTestKeepsItsFolder)
+{
+	REQUIRE_TMUX();
+	mark_descendants();
+	const std::string scratch = new_folder("planted");
+	const std::string kept =
+	    "the terminal's folder is kept, with what its programs wrote: ";
+	for (const char *test :
+	    {"Planted.AWrongScreen", "Planted.ATerminalThatCannotStart"}) {
+		std::vector<std::string> argv = emulated(RUVOK_TERMINAL_TEST);
+		argv.push_back(std::string("--gtest_filter=") + test);
+		std::string said;
+		try {
+			const Ran r = run_helper(argv,
+			    with(clean_environment(),
+			        {"TMPDIR=" + scratch, "RUVOK_PLANTED=1"}),
+			    scratch, long_wait);
+			said = r.out + r.err;
+			EXPECT_EQ(r.status, 1) << test << ":\n" << said;
+		} catch (const std::exception &e) {
+			ADD_FAILURE() << test << ": " << e.what();
+			continue;
+		}
+		const std::size_t at = said.find(kept);
+		if (at == std::string::npos) {
+			ADD_FAILURE() << test << " named no folder:\n" << said;
+			continue;
+		}
+		const std::size_t from = at + kept.size();
+		const std::string folder =
+		    said.substr(from, said.find('\n', from) - from);
+		EXPECT_EQ(folder.rfind(scratch + "/ruvok-tmux-", 0), 0U)
+		    << test << ":\n"
+		    << said;
+		EXPECT_TRUE(std::filesystem::exists(folder + "/helpers.log"))
+		    << test << ": " << folder << " was not kept:\n"
+		    << said;
+	}
+	std::error_code ignored;
+	std::filesystem::remove_all(scratch, ignored);
+	expect_nothing_left_running();
 }
 
 /*

@@ -19,13 +19,13 @@ std::string tmux_program()
 	return RUVOK_TMUX;
 }
 
-Pane::Pane(bool traced) : Terminal("tty"), tmux_{tmux_program()}
+Pane::Pane(bool traced) : Terminal("tmux"), tmux_{tmux_program()}
 {
 	start(
 	    traced ? traced_ruvok_command(dir() + "/trace") : ruvok_command());
 }
 
-Pane::Pane(const Standins &s) : Terminal("tty"), tmux_(s.tmux)
+Pane::Pane(const Standins &s) : Terminal("tmux"), tmux_(s.tmux)
 {
 	start(s.program);
 }
@@ -38,21 +38,24 @@ Pane::~Pane()
 /* tmux takes Enter and Control-D by name, and the rest as text. */
 void Pane::type(const std::string &keys) const
 {
-	const std::string send = tmux() + " send-keys ";
 	type_in_pieces(
 	    keys,
-	    [&](const std::string &text) { shell(send + "-l " + quote(text)); },
-	    [&](char key) { shell(send + (key == '\r' ? "Enter" : "C-d")); });
+	    [&](const std::string &text) {
+		    tmux({"send-keys", "-l", text});
+	    },
+	    [&](char key) {
+		    tmux({"send-keys", key == '\r' ? "Enter" : "C-d"});
+	    });
 }
 
 std::string Pane::screen() const
 {
-	return shell(tmux() + " capture-pane -p");
+	return tmux({"capture-pane", "-p"});
 }
 
 std::string Pane::whole() const
 {
-	return shell(tmux() + " capture-pane -p -S -");
+	return tmux({"capture-pane", "-p", "-S", "-"});
 }
 
 std::string Pane::ended() const
@@ -62,44 +65,45 @@ std::string Pane::ended() const
 	    : "the tmux server is gone\n";
 }
 
-std::string Pane::about() const
-{
-	return shell(quote(tmux_) + "-V");
-}
-
 std::string Pane::trace() const
 {
 	return slurp(dir() + "/trace");
 }
 
-void Pane::start(const std::vector<std::string> &words)
+void Pane::start(const std::vector<std::string> &program)
 {
 	/*
-	 * tmux hands the command to the user's login shell, which need not
-	 * be a POSIX one, so the pane gets /bin/sh.  A tmux that cannot start
-	 * fails the test now, not at a deadline; tmux 3.3 exits 0 even then,
-	 * so the server must name its process.
+	 * tmux runs the words of a command itself, with no shell between.
+	 * A tmux that cannot start fails the test now, not at a deadline;
+	 * tmux 3.3 exits 0 even then, so the server must name its process.
 	 */
-	int started = 0;
-	const std::string said = shell(tmux() +
-	        " -f /dev/null start-server \\; set-option -g default-shell "
-	        "/bin/sh \\; new-session -d -x " +
-	        std::to_string(columns) + " -y " +
-	        std::to_string(rows_on_screen) + " " + quote(session(words)) +
-	        " 2>&1",
-	    &started);
-	const std::string pid =
-	    shell(tmux() + " display-message -p '#{pid}' 2>&1");
+	std::vector<std::string> words = {"-f", "/dev/null", "new-session",
+	    "-d", "-x", std::to_string(columns), "-y",
+	    std::to_string(rows_on_screen)};
+	const std::vector<std::string> command = session(program);
+	words.insert(words.end(), command.begin(), command.end());
+	std::vector<std::string> argv = tmux_;
+	argv.insert(argv.end(), {"-S", dir() + "/socket"});
+	argv.insert(argv.end(), words.begin(), words.end());
+	const Ran started = run(argv);
+	const std::string pid = started.status == 0
+	    ? tmux({"display-message", "-p", "#{pid}"})
+	    : "";
 	server_ = static_cast<decltype(server_)>(
 	    std::strtol(pid.c_str(), nullptr, 10));
-	if (started != 0 || !said.empty() || server_ <= 0)
-		throw std::runtime_error(
-		    "tmux did not start in " + dir() + ": " + said + pid);
+	if (started.status != 0 || !started.out.empty() ||
+	    !started.err.empty() || server_ <= 0)
+		throw std::runtime_error("tmux did not start in " + dir() +
+		    " (exit status " + std::to_string(started.status) +
+		    "): " + started.out + started.err + pid);
 }
 
-std::string Pane::tmux() const
+std::string Pane::tmux(const std::vector<std::string> &words) const
 {
-	return quote(tmux_) + "-S " + quote(dir() + "/socket");
+	std::vector<std::string> argv = tmux_;
+	argv.insert(argv.end(), {"-S", dir() + "/socket"});
+	argv.insert(argv.end(), words.begin(), words.end());
+	return run(argv).out;
 }
 
 } // namespace terminal
