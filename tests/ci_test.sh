@@ -112,6 +112,32 @@ done <<'EOF'
 ```SH|an sh block with no tag line
 ``` Sh|an sh block with no tag line
 EOF
+echo "scan_fences: a block that a reader shows as shell, and a CRLF line"
+# Each language, as the last block of a README whose blocks are otherwise
+# sound, where the lint must name it on its line.
+for language in bash BASH shell Shell zsh console ksh sh-session \
+	shellsession; do
+	readme '<!-- ci: a -->' '```sh' 'echo a' '```' '' "\`\`\`$language" \
+		'echo never run' '```'
+	row "a $language block" 1 \
+		"README.md line 6: a $language block, which a Markdown reader shows as shell" \
+		'docs_lint'
+done
+readme '<!-- ci: a -->' '```sh' 'echo a' '```' '' '~~~ Console title="x"' \
+	'$ echo never run' '~~~'
+row "a console block fenced with tildes, with more after its language" 1 \
+	"README.md line 6: a Console block" 'docs_lint'
+readme '<!-- ci: a -->' '```sh' 'echo a' '```' '' '```text' 'not shell' '```'
+row "a block of another language" 0 "sh README.md 2 a 4" 'scan_fences' \
+	"shell README.md"
+readme '<!-- ci: a -->' $'```sh\r' 'echo a' '```'
+row "an sh fence on a CRLF line" 1 \
+	"README.md line 2 ends in a carriage return (a CRLF line end)" 'docs_lint'
+readme '<!-- ci: a -->' '```sh' 'echo a' '```'
+contributing 'text' $'more text\r'
+row "a CRLF line in CONTRIBUTING.md" 1 \
+	"CONTRIBUTING.md line 2 ends in a carriage return" 'docs_lint'
+
 readme '<!-- ci: a -->' '```sh' 'echo a' '   ```' 'echo on' '```'
 row "a fence closed after blanks" 1 \
 	"README.md line 4: a fence that CI does not read" 'docs_lint'
@@ -387,9 +413,10 @@ echo "terminal_labels"
 terminals=$fixture/build/terminals
 mkdir -p "$terminals"
 cp "$build/CMakeCache.txt" "$terminals/"
-all="tmux;xterm;vte;kitty;screen;xtermjs;urxvt;konsole;foot"
-for lost in "" tmux xterm vte kitty screen xtermjs urxvt konsole foot; do
-	labels=$(echo "$all" | tr ';' '\n' | grep -vx "$lost" | tr '\n' ';')
+all=$(cd "$fixture" && env -u CI_REPORTED bash -c '. "$0/.ci/lib"
+	terminal_labels build/terminals' "$top")
+for lost in "" $all; do
+	labels=$(echo "$all" | tr ' ' '\n' | grep -vx "$lost" | tr '\n' ';')
 	printf 'add_test(a true)\nset_tests_properties(a PROPERTIES LABELS "%s")\n' \
 		"${labels%;}" >"$terminals/CTestTestfile.cmake"
 	strict_build_in "$terminals" "a run [       OK ] a"
@@ -430,6 +457,11 @@ repo_row "a developer's own presets, untracked" 0 "taken" \
 repo_row "a developer's presets, committed" 1 \
 	"CMakeUserPresets.json is committed, and CI reads CMakePresets.json alone" \
 	'require_untracked_user_presets'
+readme "${good[@]}"
+presets "$two"
+repo_row "a developer's presets, committed, in the lint of docs that are sound" \
+	1 "CMakeUserPresets.json is committed, and CI reads CMakePresets.json alone" \
+	'cp ../README.md ../CONTRIBUTING.md ../CMakePresets.json . && docs_lint'
 "${git[@]}" -C "$repo" rm -q --cached CMakeUserPresets.json
 repo_row "a clone of the last commit alone" 0 \
 	"committed plain, no other" \
@@ -451,5 +483,14 @@ row "a root that .ci/run made" 0 "made: yes" \
 mv "$root" "$fixture/moved"
 row "a root moved elsewhere" 0 "made: no" \
 	'made_root moved && echo made: yes || echo made: no'
+mkdir -p "$fixture/looks/root/ruvok" "$fixture/looks/etc"
+: >"$fixture/looks/root/ruvok/kept"
+row ".ci/run --root with a folder that it did not make, left as it is" 1 \
+	"is no root that .ci/run --keep left" \
+	'"$0/.ci/run" --root looks || {
+		status=$?
+		[[ -e looks/root/ruvok/kept ]] || echo "it removed what lay in looks"
+		exit $status
+	}' "it removed what lay in looks"
 
 exit $fault
