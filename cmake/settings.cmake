@@ -24,13 +24,15 @@ function(ruvok_setting_read name access)
 	endif()
 endfunction()
 
-# Stops configuring at a setting given that nothing read.  What an earlier
-# configuration of the same build made itself, such as the path of a
-# terminal's tool where the list of terminals has since shrunk, is no
-# setting given: CMake marks what was given on the command line alone.
+# Stops configuring at the settings given that nothing read, naming each.
+# What an earlier configuration of the same build made itself, such as
+# the path of a terminal's tool where the list of terminals has since
+# shrunk, is no setting given: CMake marks what was given on the command
+# line alone.
 function(ruvok_refuse_unread_settings)
 	get_property(read GLOBAL PROPERTY ruvok_settings_read)
 	get_cmake_property(cached CACHE_VARIABLES)
+	set(unread "")
 	foreach(name IN LISTS cached)
 		if(NOT name MATCHES "^RUVOK_" OR name IN_LIST read)
 			continue()
@@ -39,8 +41,11 @@ function(ruvok_refuse_unread_settings)
 		get_property(help CACHE ${name} PROPERTY HELPSTRING)
 		if(type STREQUAL "UNINITIALIZED" OR help STREQUAL
 				"No help, variable specified on the command line.")
-			# A leading blank keeps CMake from folding the line.
-			message(FATAL_ERROR " ${name} is set, but no part of this build reads it: a misspelt name, or a setting of the tests with BUILD_TESTING off")
+			list(APPEND unread ${name})
 		endif()
+	endforeach()
+	foreach(name IN LISTS unread)
+		# A leading blank keeps CMake from folding the line.
+		message(SEND_ERROR " ${name} is set, but no part of this build reads it: a misspelt name, or a setting of the tests with BUILD_TESTING off")
 	endforeach()
 endfunction()
