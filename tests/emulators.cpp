@@ -43,8 +43,7 @@ namespace terminal {
 
 namespace {
 
-Child::Options logged(
-    const std::vector<std::string> &environment, const std::string &log)
+Child::Options logged(const Environment &environment, const std::string &log)
 {
 	Child::Options options;
 	options.environment = environment;
@@ -174,7 +173,8 @@ class XServer {
 		display_ = ":" + said->substr(0, said->find('\n'));
 		const auto connects = [&] {
 			return !gone(server_).empty() ||
-			    t.run({RUVOK_XDPYINFO}, pinned()).status == 0;
+			    t.run({RUVOK_XDPYINFO}, t.environment(pinned()))
+			        .status == 0;
 		};
 		if (!poll_until(connects, start_wait) || !gone(server_).empty())
 			return "no client could connect to " + display_ +
@@ -219,16 +219,16 @@ class OnX : public Terminal {
 
       protected:
 	/* The terminal's environment, on its display. */
-	std::vector<std::string> on_display(
+	Environment on_display(
 	    const std::vector<std::string> &settings = {}) const
 	{
-		return with(environment(x_.pinned()), settings);
+		return environment(x_.pinned()).with(settings);
 	}
 
 	/* Runs a helper on the terminal's display. */
 	Ran on_x(const std::vector<std::string> &argv) const
 	{
-		return run(argv, x_.pinned());
+		return run(argv, on_display());
 	}
 
 	Ran xdotool(const std::vector<std::string> &words) const
@@ -361,8 +361,7 @@ class Urxvt : public OnX {
 class Model {
       public:
 	Model(const Terminal &t, const std::vector<std::string> &argv,
-	    const std::vector<std::string> &environment,
-	    const std::string &name)
+	    const Environment &environment, const std::string &name)
 	    : name_(name)
 	{
 		/* A model that has ended is reported, not a signal. */
@@ -571,7 +570,7 @@ class Screen : public Terminal {
 	void command(const std::vector<std::string> &words) const
 	{
 		(void)run(joined({RUVOK_SCREEN, "-S", "ruvok", "-X"}, words),
-		    {"SCREENDIR=" + sockets_});
+		    environment({"SCREENDIR=" + sockets_}));
 	}
 
 	/* screen writes the file after the command returns. */
@@ -667,7 +666,7 @@ class Xtermjs : public Terminal {
 
 	std::string ended() const override
 	{
-		const std::string node = node_.ended();
+		std::string node = node_.ended();
 		if (!node.empty())
 			return node;
 		return !shell_ || shell_->running() ? "" : "its shell ended\n";
@@ -901,7 +900,8 @@ class Foot : public Terminal {
 
 	void wtype(const std::vector<std::string> &words) const
 	{
-		(void)run(joined({RUVOK_WTYPE, "-s", "100"}, words), settings_);
+		(void)run(joined({RUVOK_WTYPE, "-s", "100"}, words),
+		    environment(settings_));
 	}
 
 	std::string piped(const Reading &r) const

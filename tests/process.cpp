@@ -238,10 +238,10 @@ std::optional<std::string> read_until(int fd,
 	return bytes;
 }
 
-std::vector<std::string> clean_environment(const std::string &folder)
+Environment clean_environment(const std::string &folder)
 {
 	const char *path = std::getenv("PATH");
-	std::vector<std::string> environment = {std::string("PATH=") +
+	Environment environment = {{std::string("PATH=") +
 	        (path != nullptr && *path != '\0'
 	                ? path
 	                : "/usr/local/bin:/usr/bin:/bin"),
@@ -251,7 +251,7 @@ std::vector<std::string> clean_environment(const std::string &folder)
 	     * runtime folder, would reach a desktop's services: Debian keeps
 	     * this path from existing.
 	     */
-	    "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus"};
+	    "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus"}};
 	if (folder.empty())
 		return environment;
 	const std::string home = folder + "/home";
@@ -261,31 +261,33 @@ std::vector<std::string> clean_environment(const std::string &folder)
 	    {"XDG_CACHE_HOME", home + "/.cache"}, {"TMPDIR", folder + "/tmp"}};
 	for (const auto &[name, made] : folders) {
 		std::filesystem::create_directories(made);
-		environment.push_back(name + "=" + made);
+		std::string setting = name;
+		setting.append("=").append(made);
+		environment.settings.push_back(setting);
 	}
 	/* Only its owner may use a runtime folder. */
 	const std::string runtime = folder + "/runtime";
 	if (mkdir(runtime.c_str(), 0700) < 0 && errno != EEXIST)
 		fail("mkdir " + runtime);
-	environment.push_back("XDG_RUNTIME_DIR=" + runtime);
+	environment.settings.push_back("XDG_RUNTIME_DIR=" + runtime);
 	return environment;
 }
 
-std::vector<std::string> with(std::vector<std::string> environment,
-    const std::vector<std::string> &settings)
+Environment Environment::with(const std::vector<std::string> &more) const
 {
-	for (const std::string &setting : settings) {
+	Environment changed = *this;
+	for (const std::string &setting : more) {
 		const std::string name =
 		    setting.substr(0, setting.find('=') + 1);
 		const auto same = [&](const std::string &s) {
 			return s.rfind(name, 0) == 0;
 		};
-		environment.erase(std::remove_if(environment.begin(),
-		                      environment.end(), same),
-		    environment.end());
-		environment.push_back(setting);
+		std::vector<std::string> &all = changed.settings;
+		all.erase(
+		    std::remove_if(all.begin(), all.end(), same), all.end());
+		all.push_back(setting);
 	}
-	return environment;
+	return changed;
 }
 
 Child::Child(const std::vector<std::string> &argv, const Options &o)
@@ -297,9 +299,9 @@ Child::Child(const std::vector<std::string> &argv, const Options &o)
 	    argv.begin(), argv.end(), args.begin(), [](const std::string &arg) {
 		    return const_cast<char *>(arg.c_str());
 	    });
-	std::vector<std::string> environment = o.environment;
+	std::vector<std::string> environment = o.environment.settings;
 	if (!mark().empty())
-		environment = with(environment, {mark()});
+		environment = o.environment.with({mark()}).settings;
 	std::vector<char *> settings(environment.size() + 1, nullptr);
 	std::transform(environment.begin(), environment.end(), settings.begin(),
 	    [](const std::string &setting) {
@@ -415,7 +417,7 @@ std::string Child::log() const
 }
 
 Ran run_helper(const std::vector<std::string> &argv,
-    const std::vector<std::string> &environment, const std::string &folder,
+    const Environment &environment, const std::string &folder,
     std::chrono::milliseconds deadline)
 {
 	const std::string out = folder + "/helper.out";

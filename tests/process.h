@@ -78,22 +78,26 @@ constexpr auto stop_wait = std::chrono::seconds(5);
  */
 constexpr auto helper_wait = std::chrono::seconds(20);
 
-/*
- * The whole environment of a program that the tests start, from the
- * allow-list alone: PATH, a UTF-8 locale, and a session bus address that
- * leads nowhere.  With a folder, HOME, the XDG folders and TMPDIR lie in
- * it, made here, so that what a program keeps or reads there is its own.
- * Whatever else the user's session holds, and whatever a desktop adds
- * tomorrow, gets no further.
- */
-std::vector<std::string> clean_environment(const std::string &folder = "");
+/* The whole environment of a program that the tests start. */
+struct Environment {
+	std::vector<std::string> settings; /* NAME=value each */
+
+	/*
+	 * This, with each NAME=value of `more` in place of the variable of
+	 * that name, or added.
+	 */
+	Environment with(const std::vector<std::string> &more) const;
+};
 
 /*
- * The environment with each NAME=value of `settings` in place of the
- * variable of that name, or added.
+ * The environment of a program that the tests start, from the allow-list
+ * alone: PATH, a UTF-8 locale, and a session bus address that leads
+ * nowhere.  With a folder, HOME, the XDG folders, XDG_RUNTIME_DIR and
+ * TMPDIR lie in it, made here, so that what a program keeps or reads
+ * there is its own.  Whatever else the user's session holds, and whatever
+ * a desktop adds tomorrow, gets no further.
  */
-std::vector<std::string> with(std::vector<std::string> environment,
-    const std::vector<std::string> &settings);
+Environment clean_environment(const std::string &folder = "");
 
 /*
  * A program started here, in a process group of its own, which is stopped
@@ -106,8 +110,8 @@ class Child {
 	static constexpr int closed = -2;
 
 	struct Options {
-		/* All of it, NAME=value each; the mark is added. */
-		std::vector<std::string> environment = clean_environment();
+		/* All of it; the mark is added. */
+		Environment environment = clean_environment();
 		/* Where its output goes unless out or err say otherwise. */
 		std::string log = "/dev/null";
 		int in = -1;   /* standard input, or /dev/null */
@@ -167,7 +171,7 @@ struct Ran {
  * std::runtime_error names it.
  */
 Ran run_helper(const std::vector<std::string> &argv,
-    const std::vector<std::string> &environment, const std::string &folder,
+    const Environment &environment, const std::string &folder,
     std::chrono::milliseconds deadline = helper_wait);
 
 /* Asks a process that is not a child to stop, then kills it. */

@@ -298,24 +298,31 @@ std::string Terminal::about() const
 std::vector<std::string> Terminal::session(
     const std::vector<std::string> &program) const
 {
-	std::vector<std::string> words = {"/bin/sh", "-c",
+	/* The words of the program follow it, so no shell reads them. */
+	static const char *const script =
 	    "status=$1; shift; seq 40; read go; \"$@\"; echo $? >\"$status\"; "
-	    "exec sleep 3600",
-	    "sh", dir_ + "/status"};
+	    "exec sleep 3600";
+	std::vector<std::string> words = {
+	    "/bin/sh", "-c", script, "sh", dir_ + "/status"};
 	words.insert(words.end(), program.begin(), program.end());
 	return words;
 }
 
-std::vector<std::string> Terminal::environment(
+Environment Terminal::environment(
     const std::vector<std::string> &settings) const
 {
-	return with(environment_, settings);
+	return environment_.with(settings);
 }
 
-Ran Terminal::run(const std::vector<std::string> &argv,
-    const std::vector<std::string> &settings) const
+Ran Terminal::run(const std::vector<std::string> &argv) const
 {
-	return run_helper(argv, environment(settings), dir_);
+	return run_helper(argv, environment_, dir_);
+}
+
+Ran Terminal::run(
+    const std::vector<std::string> &argv, const Environment &environment) const
+{
+	return run_helper(argv, environment, dir_);
 }
 
 void Terminal::until(

@@ -101,12 +101,15 @@ class Terminal {
 	 * The environment of every program of the terminal's: the clean one
 	 * of its folder, with `settings` (NAME=value each) in place.
 	 */
-	std::vector<std::string> environment(
+	Environment environment(
 	    const std::vector<std::string> &settings = {}) const;
 
-	/* Runs a helper in the terminal's environment with `settings`. */
+	/* Runs a helper in the terminal's environment. */
+	Ran run(const std::vector<std::string> &argv) const;
+
+	/* Runs a helper in the environment given, in the terminal's folder. */
 	Ran run(const std::vector<std::string> &argv,
-	    const std::vector<std::string> &settings = {}) const;
+	    const Environment &environment) const;
 
 	/*
 	 * Polls until ready() holds.  Throws, saying what it waited for, if
@@ -125,7 +128,7 @@ class Terminal {
       private:
 	std::string driver_;
 	std::string dir_;
-	std::vector<std::string> environment_;
+	Environment environment_;
 };
 
 /*

@@ -256,15 +256,15 @@ class UsersSession {
 	    {"RUVOK_TEST_DESKTOP_OF_TOMORROW", "1"}};
 };
 
-/* The lines of a text, sorted, but for those that begin with `left`. */
-std::vector<std::string> sorted_lines(
-    const std::string &text, const std::string &left)
+/* The variables of an environment as `env` lists them, sorted, but for
+ * the mark of what the test started. */
+std::vector<std::string> listed(const std::string &text)
 {
 	std::vector<std::string> lines;
 	std::istringstream in(text);
 	std::string line;
 	while (std::getline(in, line))
-		if (line.rfind(left, 0) != 0)
+		if (line.rfind("RUVOK_TEST_MARK=", 0) != 0)
 			lines.push_back(line);
 	std::sort(lines.begin(), lines.end());
 	return lines;
@@ -279,7 +279,7 @@ std::vector<std::string> sorted_lines(
 TEST(ProcessHarness, AProgramGetsNothingOfTheUsersSession)
 {
 	const std::string folder = new_folder("environment");
-	std::vector<std::string> given;
+	Environment given;
 	Ran r{};
 	{
 		const UsersSession session;
@@ -287,8 +287,8 @@ TEST(ProcessHarness, AProgramGetsNothingOfTheUsersSession)
 		r = run_helper({"env"}, given, folder);
 	}
 	EXPECT_EQ(r.status, 0) << r.err;
-	std::sort(given.begin(), given.end());
-	EXPECT_EQ(sorted_lines(r.out, "RUVOK_TEST_MARK="), given) << r.out;
+	std::sort(given.settings.begin(), given.settings.end());
+	EXPECT_EQ(listed(r.out), given.settings) << r.out;
 	std::error_code ignored;
 	std::filesystem::remove_all(folder, ignored);
 }
@@ -356,48 +356,54 @@ TEST(Planted, ATerminalThatCannotStart)
 }
 
 /*
+ * Runs one of the tests that fail on purpose in a run of this program of
+ * its own, with its TMPDIR in `scratch`, and returns the folder that its
+ * failure names as kept, or "" where it named none.
+ */
+std::string folder_kept_by(const std::string &test, const std::string &scratch)
+{
+	std::vector<std::string> argv = emulated(RUVOK_TERMINAL_TEST);
+	argv.push_back("--gtest_filter=" + test);
+	std::string said;
+	try {
+		const Ran r = run_helper(argv,
+		    clean_environment().with(
+		        {"TMPDIR=" + scratch, "RUVOK_PLANTED=1"}),
+		    scratch, long_wait);
+		said = r.out + r.err;
+		EXPECT_EQ(r.status, 1) << test << ":\n" << said;
+	} catch (const std::exception &e) {
+		ADD_FAILURE() << test << ": " << e.what();
+		return "";
+	}
+	const std::string kept =
+	    "the terminal's folder is kept, with what its programs wrote: ";
+	const std::size_t at = said.find(kept);
+	if (at == std::string::npos) {
+		ADD_FAILURE() << test << " named no folder:\n" << said;
+		return "";
+	}
+	const std::size_t from = at + kept.size();
+	return said.substr(from, said.find('\n', from) - from);
+}
+
+/*
  * The harness's own guard: a test that fails keeps its terminal's folder,
  * with what the programs there wrote, and names it, whether its check
- * failed or its terminal could not start.  Each runs in a run of this
- * program of its own, in a TMPDIR of this test's.
+ * failed or its terminal could not start.
  */
 TEST(TerminalHarness, AFailingTestKeepsItsFolder)
 {
 	REQUIRE_TMUX();
 	mark_descendants();
 	const std::string scratch = new_folder("planted");
-	const std::string kept =
-	    "the terminal's folder is kept, with what its programs wrote: ";
 	for (const char *test :
 	    {"Planted.AWrongScreen", "Planted.ATerminalThatCannotStart"}) {
-		std::vector<std::string> argv = emulated(RUVOK_TERMINAL_TEST);
-		argv.push_back(std::string("--gtest_filter=") + test);
-		std::string said;
-		try {
-			const Ran r = run_helper(argv,
-			    with(clean_environment(),
-			        {"TMPDIR=" + scratch, "RUVOK_PLANTED=1"}),
-			    scratch, long_wait);
-			said = r.out + r.err;
-			EXPECT_EQ(r.status, 1) << test << ":\n" << said;
-		} catch (const std::exception &e) {
-			ADD_FAILURE() << test << ": " << e.what();
-			continue;
-		}
-		const std::size_t at = said.find(kept);
-		if (at == std::string::npos) {
-			ADD_FAILURE() << test << " named no folder:\n" << said;
-			continue;
-		}
-		const std::size_t from = at + kept.size();
-		const std::string folder =
-		    said.substr(from, said.find('\n', from) - from);
+		const std::string folder = folder_kept_by(test, scratch);
 		EXPECT_EQ(folder.rfind(scratch + "/ruvok-tmux-", 0), 0U)
-		    << test << ":\n"
-		    << said;
+		    << test << " kept " << folder;
 		EXPECT_TRUE(std::filesystem::exists(folder + "/helpers.log"))
-		    << test << ": " << folder << " was not kept:\n"
-		    << said;
+		    << test << ": " << folder << " was not kept";
 	}
 	std::error_code ignored;
 	std::filesystem::remove_all(scratch, ignored);
