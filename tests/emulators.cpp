@@ -8,7 +8,8 @@
  * operations of Terminal, on the same rows as tmux; the table of
  * terminals (tests/terminals.cmake) names each driver's class.
  */
-#include "pane.h"
+/* The table's drivers, tmux's among them, are named in RUVOK_EACH_TERMINAL. */
+#include "pane.h" // NOLINT(misc-include-cleaner)
 #include "process.h"
 #include "runner.h"
 #include "terminal.h"
@@ -22,7 +23,6 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -72,7 +72,7 @@ std::vector<std::string> joined(
 }
 
 /* The size of the terminal as emulators take it: 80x24. */
-std::string size()
+std::string geometry()
 {
 	return std::to_string(columns) + "x" + std::to_string(rows_on_screen);
 }
@@ -198,14 +198,13 @@ class OnX : public Terminal {
 	 */
 	void type(const std::string &keys) const override
 	{
-		type_in_pieces(
-		    keys,
-		    [&](const std::string &text) {
-			    xdotool({"type", text});
-		    },
-		    [&](char key) {
-			    xdotool({"key", key == '\r' ? "Return" : "ctrl+d"});
-		    });
+		const auto text = [&](const std::string &run) {
+			xdotool({"type", run});
+		};
+		const auto named = [&](char key) {
+			xdotool({"key", key == '\r' ? "Return" : "ctrl+d"});
+		};
+		type_in_pieces(keys, text, named);
 	}
 
 	/* The whole X screen, with the window at its top left. */
@@ -260,12 +259,8 @@ class OnX : public Terminal {
 	 */
 	std::string read_by_key(const std::string &key) const
 	{
-		return written_after(
-		    *this,
-		    [&] {
-			    xdotool({"key", key});
-		    },
-		    dir() + "/read");
+		const auto press = [&] { xdotool({"key", key}); };
+		return written_after(*this, press, dir() + "/read");
 	}
 
       private:
@@ -293,7 +288,7 @@ class Xterm : public OnX {
 		    << "XTerm*VT100.translations: #override <Key>F12: "
 		       "print-everything(noAttrs,NewLine)\n";
 		xterm_ = std::make_unique<Child>(
-		    joined({RUVOK_XTERM, "-geometry", size(), "-e"},
+		    joined({RUVOK_XTERM, "-geometry", geometry(), "-e"},
 		        session(ruvok_command())),
 		    logged(on_display({"XENVIRONMENT=" + resources,
 		               "RUVOK_READ=" + dir() + "/read"}),
@@ -326,7 +321,7 @@ class Urxvt : public OnX {
 	{
 		urxvt_ = std::make_unique<Child>(
 		    joined(
-		        {RUVOK_URXVT, "-geometry", size(), "-sl", "1000",
+		        {RUVOK_URXVT, "-geometry", geometry(), "-sl", "1000",
 		            "-perl-lib", RUVOK_TESTS_DIR, "-pe", "urxvt_read",
 		            "-xrm", "URxvt.urxvt_read.file: " + dir() + "/read",
 		            "-xrm", "URxvt.keysym.C-F12: perl:urxvt_read:read",
@@ -803,7 +798,7 @@ class Foot : public Terminal {
 		const std::ofstream no_settings(dir() + "/foot.ini");
 		foot_ = std::make_unique<Child>(
 		    joined({RUVOK_FOOT, "-c", dir() + "/foot.ini",
-		               "--window-size-chars=" + size(), "-o",
+		               "--window-size-chars=" + geometry(), "-o",
 		               binding(whole_), "-o", binding(screen_)},
 		        session(ruvok_command())),
 		    logged(environment(settings_), dir() + "/foot.log"));

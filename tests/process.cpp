@@ -83,19 +83,18 @@ bool group_running(pid_t group)
 {
 	if (kill(-group, 0) < 0 && errno == ESRCH)
 		return false;
-	std::error_code ignored;
-	for (const auto &entry :
-	    std::filesystem::directory_iterator("/proc", ignored)) {
+	const auto in_it = [&](const std::filesystem::directory_entry &entry) {
 		std::istringstream fields(
 		    stat_fields(entry.path().filename().string()));
 		char state = 0;
 		long parent = 0;
 		long in_group = 0;
-		if (fields >> state >> parent >> in_group && state != 'Z' &&
-		    in_group == group)
-			return true;
-	}
-	return false;
+		return fields >> state >> parent >> in_group && state != 'Z' &&
+		    in_group == group;
+	};
+	std::error_code ignored;
+	const std::filesystem::directory_iterator processes("/proc", ignored);
+	return std::any_of(begin(processes), end(processes), in_it);
 }
 
 /* The exit status of a wait status, or 128 plus the signal. */
@@ -438,13 +437,14 @@ Ran run_helper(const std::vector<std::string> &argv,
 		status = helper.wait_for(deadline);
 	}
 	Ran r = {status.value_or(-1), slurp(out), slurp(err)};
+	std::string ending;
+	if (!status)
+		ending = "(stopped at its deadline)\n";
+	else if (*status != 0)
+		ending = "(exit status " + std::to_string(*status) + ")\n";
 	std::ofstream(folder + "/helpers.log", std::ios::app)
 	    << "$ " << shown(argv) << "\n"
-	    << r.err
-	    << (status ? *status == 0
-	                   ? ""
-	                   : "(exit status " + std::to_string(*status) + ")\n"
-	               : "(stopped at its deadline)\n");
+	    << r.err << ending;
 	if (!status)
 		throw std::runtime_error(argv.front() + " did not end within " +
 		    std::to_string(

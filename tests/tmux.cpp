@@ -38,14 +38,13 @@ Pane::~Pane()
 /* tmux takes Enter and Control-D by name, and the rest as text. */
 void Pane::type(const std::string &keys) const
 {
-	type_in_pieces(
-	    keys,
-	    [&](const std::string &text) {
-		    tmux({"send-keys", "-l", text});
-	    },
-	    [&](char key) {
-		    tmux({"send-keys", key == '\r' ? "Enter" : "C-d"});
-	    });
+	const auto text = [&](const std::string &run) {
+		tmux({"send-keys", "-l", run});
+	};
+	const auto named = [&](char key) {
+		tmux({"send-keys", key == '\r' ? "Enter" : "C-d"});
+	};
+	type_in_pieces(keys, text, named);
 }
 
 std::string Pane::screen() const
