@@ -229,7 +229,8 @@ row "a failing build shows what it wrote" 1 "NO COMPILER TODAY" \
 	'run_block broken'
 row "a failing build is reported" 1 "ci: starting: it failed" \
 	'run_block broken'
-row "a block that exits 3 is reported" 1 "ci: README block three: failed:" \
+row "a block that exits 3 is reported" 1 \
+	"ci: README block three: it failed, with status 3" \
 	'begin "README block three"; run_block three'
 
 echo "json_values"
@@ -410,6 +411,13 @@ rm "$build/junit.xml"
 row "a build that ran no tests" 1 "strict ran no tests" 'require_strict strict'
 
 echo "terminal_labels"
+# CI's list is its own, on purpose, but it names the terminals of the
+# table, no more and no fewer.
+table=$(sed -n 's/^ruvok_terminal(\([a-z0-9]*\) .*/\1/p' \
+	"$top/tests/terminals.cmake" | LC_ALL=C sort | tr '\n' ' ')
+row "CI's labels, those of the table of terminals" 0 "labels: $table." \
+	'echo "labels: $(terminal_labels build/terminals | tr " " "\n" |
+		LC_ALL=C sort | tr "\n" " ")."'
 terminals=$fixture/build/terminals
 mkdir -p "$terminals"
 cp "$build/CMakeCache.txt" "$terminals/"
@@ -484,6 +492,7 @@ mv "$root" "$fixture/moved"
 row "a root moved elsewhere" 0 "made: no" \
 	'made_root moved && echo made: yes || echo made: no'
 mkdir -p "$fixture/looks/root/ruvok" "$fixture/looks/etc"
+echo VERSION_CODENAME=trixie >"$fixture/looks/etc/os-release"
 : >"$fixture/looks/root/ruvok/kept"
 row ".ci/run --root with a folder that it did not make, left as it is" 1 \
 	"is no root that .ci/run --keep left" \
