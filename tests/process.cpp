@@ -5,6 +5,7 @@
 #include <grp.h>
 #include <linux/prctl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -21,6 +22,7 @@
 #include <fstream>
 #include <functional>
 #include <ios>
+#include <memory>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -95,6 +97,21 @@ bool group_running(pid_t group)
 	std::error_code ignored;
 	const std::filesystem::directory_iterator processes("/proc", ignored);
 	return std::any_of(begin(processes), end(processes), in_it);
+}
+
+/*
+ * Asks a process, or a process group (-its id), to stop, then kills it,
+ * until gone() holds, waiting stop_wait after each.
+ */
+void stop_until(pid_t target, const std::function<bool()> &gone)
+{
+	if (gone())
+		return;
+	(void)kill(target, SIGTERM);
+	if (poll_until(gone, stop_wait))
+		return;
+	(void)kill(target, SIGKILL);
+	(void)poll_until(gone, stop_wait);
 }
 
 /* The exit status of a wait status, or 128 plus the signal. */
@@ -192,6 +209,33 @@ void write_all(int fd, const std::string &bytes)
 	}
 }
 
+int open_terminal(int &side, int rows, int columns)
+{
+	const int ours = high(posix_openpt(O_RDWR | O_NOCTTY), "posix_openpt");
+	try {
+		if (grantpt(ours) < 0 || unlockpt(ours) < 0)
+			fail("grantpt");
+		if (rows > 0) {
+			const winsize size = {static_cast<unsigned short>(rows),
+			    static_cast<unsigned short>(columns), 0, 0};
+			/* glibc defines it in a header of each machine's own.
+			 */
+			// NOLINTNEXTLINE(misc-include-cleaner)
+			if (ioctl(ours, TIOCSWINSZ, &size) < 0)
+				fail("ioctl TIOCSWINSZ");
+		}
+		const char *name = ptsname(ours);
+		if (name == nullptr)
+			fail("ptsname");
+		side = high(
+		    open(name, O_RDWR | O_NOCTTY), "open " + std::string(name));
+	} catch (...) {
+		close(ours);
+		throw;
+	}
+	return ours;
+}
+
 bool poll_until(
     const std::function<bool()> &ready, std::chrono::milliseconds deadline)
 {
@@ -276,8 +320,11 @@ Environment Environment::with(const std::vector<std::string> &more) const
 {
 	Environment changed = *this;
 	for (const std::string &setting : more) {
-		const std::string name =
-		    setting.substr(0, setting.find('=') + 1);
+		const std::size_t equals = setting.find('=');
+		if (equals == std::string::npos || equals == 0)
+			throw std::invalid_argument(
+			    "no NAME=value setting: " + setting);
+		const std::string name = setting.substr(0, equals + 1);
 		const auto same = [&](const std::string &s) {
 			return s.rfind(name, 0) == 0;
 		};
@@ -312,8 +359,11 @@ Child::Child(const std::vector<std::string> &argv, const Options &o)
 	        "open " + o.log);
 	const int null = high(open("/dev/null", O_RDONLY), "open /dev/null");
 	pid_ = fork();
-	if (pid_ < 0)
+	if (pid_ < 0) {
+		close(logged);
+		close(null);
 		fail("fork");
+	}
 	if (pid_ > 0) {
 		/* Either side may get there first. */
 		(void)setpgid(pid_, pid_);
@@ -396,17 +446,10 @@ void Child::stop()
 {
 	if (group_ <= 0)
 		return;
-	const auto gone = [&] {
+	stop_until(-group_, [&] {
 		(void)running();
 		return pid_ <= 0 && !group_running(group_);
-	};
-	if (!gone()) {
-		(void)kill(-group_, SIGTERM);
-		if (!poll_until(gone, stop_wait)) {
-			(void)kill(-group_, SIGKILL);
-			(void)poll_until(gone, stop_wait);
-		}
-	}
+	});
 	group_ = -1;
 }
 
@@ -429,13 +472,19 @@ Ran run_helper(const std::vector<std::string> &argv,
 	options.err = high(
 	    open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600),
 	    "open " + err);
-	std::optional<int> status;
-	{
-		Child helper(argv, options);
+	std::unique_ptr<Child> helper;
+	try {
+		helper = std::make_unique<Child>(argv, options);
+	} catch (...) {
 		close(options.out);
 		close(options.err);
-		status = helper.wait_for(deadline);
+		throw;
 	}
+	close(options.out);
+	close(options.err);
+	const std::optional<int> status = helper->wait_for(deadline);
+	/* What is left of its process group goes with it. */
+	helper.reset();
 	Ran r = {status.value_or(-1), slurp(out), slurp(err)};
 	std::string ending;
 	if (!status)
@@ -458,13 +507,8 @@ Ran run_helper(const std::vector<std::string> &argv,
 
 void stop_process(pid_t pid)
 {
-	if (pid <= 0 || ended(pid))
-		return;
-	(void)kill(pid, SIGTERM);
-	if (poll_until([&] { return ended(pid); }, stop_wait))
-		return;
-	(void)kill(pid, SIGKILL);
-	(void)poll_until([&] { return ended(pid); }, stop_wait);
+	if (pid > 0)
+		stop_until(pid, [&] { return ended(pid); });
 }
 
 void mark_descendants()

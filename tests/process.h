@@ -54,6 +54,13 @@ class Pipe {
 
 void write_all(int fd, const std::string &bytes);
 
+/*
+ * A pseudo-terminal of the test's own, of the size given where one is:
+ * its end is returned, and the child's is left in `side`.  Neither is the
+ * test's controlling terminal, so a hang-up sends the test no signal.
+ */
+int open_terminal(int &side, int rows = 0, int columns = 0);
+
 /* What the file holds, or "" where it cannot be read. */
 std::string slurp(const std::string &path);
 
@@ -91,11 +98,15 @@ struct Environment {
 
 /*
  * The environment of a program that the tests start, from the allow-list
- * alone: PATH, a UTF-8 locale, and a session bus address that leads
- * nowhere.  With a folder, HOME, the XDG folders, XDG_RUNTIME_DIR and
- * TMPDIR lie in it, made here, so that what a program keeps or reads
- * there is its own.  Whatever else the user's session holds, and whatever
- * a desktop adds tomorrow, gets no further.
+ * alone: PATH (the test's own, or /usr/local/bin:/usr/bin:/bin),
+ * LANG=C.UTF-8, and DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus, a
+ * session bus that leads nowhere.  With a folder, made here: HOME is
+ * FOLDER/home, XDG_CONFIG_HOME, XDG_DATA_HOME and XDG_CACHE_HOME its
+ * .config, .local/share and .cache, XDG_RUNTIME_DIR FOLDER/runtime, which
+ * its owner alone may use, and TMPDIR FOLDER/tmp; so what a program keeps
+ * or reads there is its own.  Whatever else the user's session holds, and
+ * whatever a desktop adds tomorrow, gets no further.  tests/alone.sh makes
+ * the same for the tests that run a script and for configuring's probes.
  */
 Environment clean_environment(const std::string &folder = "");
 

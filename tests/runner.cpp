@@ -40,9 +40,12 @@ int scratch_file()
 	return fd;
 }
 
+/* How long a run of ruvok, or of a stand-in, may take at the most. */
+constexpr auto run_wait = std::chrono::seconds(20);
+
 /*
  * Reads fd to its end, or until `until` has arrived, as the output of a
- * run that must not take more than 20 s.
+ * run that must not take more than run_wait.
  */
 std::string read_all(int fd, const std::string &until = "")
 {
@@ -51,9 +54,10 @@ std::string read_all(int fd, const std::string &until = "")
 	    [&](const std::string &s) {
 		    return !until.empty() && s.find(until) != std::string::npos;
 	    },
-	    std::chrono::seconds(20));
+	    run_wait);
 	if (!bytes)
-		throw std::runtime_error("no output for 20 s");
+		throw std::runtime_error(
+		    "no output for " + std::to_string(run_wait.count()) + " s");
 	return *bytes;
 }
 
@@ -62,20 +66,6 @@ std::string read_file(int fd)
 	if (lseek(fd, 0, SEEK_SET) < 0)
 		fail("lseek");
 	return read_all(fd);
-}
-
-int open_terminal(int &child_side)
-{
-	const int ours = high(posix_openpt(O_RDWR | O_NOCTTY), "posix_openpt");
-	if (grantpt(ours) < 0 || unlockpt(ours) < 0)
-		fail("grantpt");
-	const char *name = ptsname(ours);
-	if (name == nullptr)
-		fail("ptsname");
-	/* Not the test's controlling terminal, so a hang-up sends no signal. */
-	child_side =
-	    high(open(name, O_RDWR | O_NOCTTY), "open " + std::string(name));
-	return ours;
 }
 
 int standard_input(const std::string &input, In in)
@@ -223,7 +213,13 @@ Result run(std::vector<std::string> command, const std::string &input, In in,
 		close(o.live);
 	}
 	r.err = read_all(err.read());
-	r.status = child.wait();
+	/* It has closed its output; now it must end, as soon. */
+	const std::optional<int> status = child.wait_for(run_wait);
+	if (!status)
+		throw std::runtime_error(command.front() +
+		    " did not end within " + std::to_string(run_wait.count()) +
+		    " s of closing its output");
+	r.status = *status;
 	if (o.read_back) {
 		r.out = read_file(o.child);
 		close(o.child);
