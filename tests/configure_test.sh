@@ -58,6 +58,9 @@ row "a misspelt setting given with its type" 1 \
 row "a setting of the tests without them" 1 \
 	"RUVOK_TERMINALS is set, but no part of this build reads it" - \
 	-DRUVOK_TERMINALS=tmux -DBUILD_TESTING=OFF
+row "a tool of a terminal that the build does not test" 1 \
+	"RUVOK_KITTY is set, but no part of this build reads it" - \
+	-DRUVOK_TERMINALS=tmux -DRUVOK_KITTY=/usr/bin/kitty
 row "no terminal" 1 "RUVOK_TERMINALS is empty" - -DRUVOK_TERMINALS=
 row "a terminal that is no driver's" 1 \
 	"RUVOK_TERMINALS names xtrem, which is no terminal of the tests" - \

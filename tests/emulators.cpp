@@ -15,10 +15,8 @@
 #include "terminal.h"
 #include "terminals.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <pwd.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -145,9 +143,13 @@ class XServer {
 	}
 
       private:
-	/* Three tries of 16 s at most, within the test's 120 s. */
+	/*
+	 * Three tries of 18 s at most, within the test's 120 s: 8 s for the
+	 * number, then 8 s for a client, each of which may take 2 s.
+	 */
 	static constexpr int attempts = 3;
 	static constexpr auto start_wait = std::chrono::seconds(8);
+	static constexpr auto client_wait = std::chrono::seconds(2);
 
 	std::string start(const Terminal &t)
 	{
@@ -173,7 +175,8 @@ class XServer {
 		display_ = ":" + said->substr(0, said->find('\n'));
 		const auto connects = [&] {
 			return !gone(server_).empty() ||
-			    t.run({RUVOK_XDPYINFO}, t.environment(pinned()))
+			    t.run({RUVOK_XDPYINFO}, t.environment(pinned()),
+			         client_wait)
 			        .status == 0;
 		};
 		if (!poll_until(connects, start_wait) || !gone(server_).empty())
@@ -338,8 +341,10 @@ class Urxvt : public OnX {
 		return last_rows(whole(), rows_on_screen);
 	}
 
-	/* It ignores the erase of the scroll-back, and the run's clears
-	 * push nothing into it. */
+	/*
+	 * It ignores the erase of the scroll-back, and the run's clears
+	 * push nothing into it.
+	 */
 	History history() const override { return History::run_erased; }
 
 	std::string ended() const override { return gone(urxvt_); }
@@ -372,7 +377,7 @@ class Model {
 
 	~Model()
 	{
-		/* It ends when its requests do. */
+		/* The end of its requests ends it; stop() sees that it has. */
 		to_.close_write();
 		child_->stop();
 	}
@@ -385,10 +390,12 @@ class Model {
 	std::string ask(const std::string &request) const
 	{
 		const std::string line = request + "\n";
-		if (write(to_.write(), line.data(), line.size()) !=
-		    static_cast<ssize_t>(line.size()))
-			throw std::runtime_error(name_ +
-			    " took no request; it said:\n" + child_->log());
+		try {
+			write_all(to_.write(), line);
+		} catch (const std::system_error &e) {
+			throw std::runtime_error(name_ + " took no request (" +
+			    e.what() + "); it said:\n" + child_->log());
+		}
 		const auto complete = [](const std::string &s) {
 			const std::size_t eol = s.find('\n');
 			return eol != std::string::npos &&
@@ -607,27 +614,19 @@ class Xtermjs : public Terminal {
 	              std::to_string(columns), std::to_string(rows_on_screen)},
 	          environment(), "xtermjs")
 	{
-		terminal_ =
-		    high(posix_openpt(O_RDWR | O_NOCTTY), "posix_openpt");
-		if (grantpt(terminal_) < 0 || unlockpt(terminal_) < 0)
-			fail("grantpt");
-		const winsize size = {
-		    static_cast<unsigned short>(rows_on_screen),
-		    static_cast<unsigned short>(columns), 0, 0};
-		/* glibc defines it in a header of each machine's own. */
-		// NOLINTNEXTLINE(misc-include-cleaner)
-		if (ioctl(terminal_, TIOCSWINSZ, &size) < 0)
-			fail("ioctl TIOCSWINSZ");
-		const char *name = ptsname(terminal_);
-		if (name == nullptr)
-			fail("ptsname");
-		const int side = high(
-		    open(name, O_RDWR | O_NOCTTY), "open " + std::string(name));
+		int side = -1;
+		terminal_ = open_terminal(side, rows_on_screen, columns);
 		Child::Options options =
 		    logged(environment(), dir() + "/session.log");
 		options.in = options.out = options.err = side;
-		shell_ =
-		    std::make_unique<Child>(session(ruvok_command()), options);
+		try {
+			shell_ = std::make_unique<Child>(
+			    session(ruvok_command()), options);
+		} catch (...) {
+			close(side);
+			close(terminal_);
+			throw;
+		}
 		close(side);
 	}
 
@@ -789,7 +788,7 @@ class Foot : public Terminal {
 		std::string display;
 		until(
 		    [&] {
-			    display = wayland_display();
+			    display = socket_named("wayland-");
 			    return !display.empty();
 		    },
 		    "sway made no display");
@@ -802,6 +801,21 @@ class Foot : public Terminal {
 		               binding(whole_), "-o", binding(screen_)},
 		        session(ruvok_command())),
 		    logged(environment(settings_), dir() + "/foot.log"));
+		/*
+		 * A key pressed before foot's window has the focus is lost,
+		 * and with it a reading: sway is asked to focus the window
+		 * until it has one to focus.
+		 */
+		until(
+		    [&] {
+			    const std::string ipc = socket_named("sway-ipc.");
+			    return !ipc.empty() &&
+			        run({RUVOK_SWAYMSG, "-s", runtime_ + "/" + ipc,
+			                "[app_id=\"foot\"] focus"},
+			            environment(settings_))
+			            .status == 0;
+		    },
+		    "foot showed no window");
 	}
 
 	~Foot() override
@@ -851,20 +865,25 @@ class Foot : public Terminal {
 			fail("getpwnam_r nobody");
 		sway.uid = nobody->pw_uid;
 		sway.gid = nobody->pw_gid;
-		if (chmod(dir().c_str(), 0711) < 0 ||
-		    chmod(config.c_str(), 0644) < 0 ||
-		    chown(runtime_.c_str(), nobody->pw_uid, nobody->pw_gid) < 0)
+		if (chmod(dir().c_str(), 0711) < 0)
+			fail("chmod " + dir());
+		if (chmod(config.c_str(), 0644) < 0)
+			fail("chmod " + config);
+		if (chown(runtime_.c_str(), nobody->pw_uid, nobody->pw_gid) < 0)
 			fail("chown " + runtime_);
 	}
 
-	/* The socket that sway made in the runtime folder, by its name. */
-	std::string wayland_display() const
+	/*
+	 * A socket that sway made in the runtime folder, by the start of its
+	 * name: its Wayland display, or its IPC.
+	 */
+	std::string socket_named(const std::string &start) const
 	{
 		std::error_code ignored;
 		for (const auto &entry :
 		    std::filesystem::directory_iterator(runtime_, ignored)) {
 			std::string name = entry.path().filename();
-			if (name.rfind("wayland-", 0) == 0 &&
+			if (name.rfind(start, 0) == 0 &&
 			    entry.is_socket(ignored))
 				return name;
 		}

@@ -63,7 +63,10 @@ class Pane : public Terminal {
       private:
 	void start(const std::vector<std::string> &program);
 
-	/* What tmux prints for its command words, on this pane's server. */
+	/* tmux's client with the command words, on this pane's server. */
+	Ran client(const std::vector<std::string> &words) const;
+
+	/* What the client prints for the command words. */
 	std::string tmux(const std::vector<std::string> &words) const;
 
 	std::vector<std::string> tmux_;

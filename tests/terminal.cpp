@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -85,6 +86,21 @@ std::string padded(const std::string &text)
 }
 
 /*
+ * Polls until ready() holds; false if the emulator ends first, with what
+ * it wrote in `ended`, or if the wait runs out.  The emulator is asked
+ * first, so that a dead one is seen at once.
+ */
+bool polled(const Terminal &t, const std::function<bool()> &ready,
+    std::chrono::milliseconds wait, std::string &ended)
+{
+	const auto done = [&] {
+		ended = t.ended();
+		return !ended.empty() || ready();
+	};
+	return poll_until(done, wait) && ended.empty();
+}
+
+/*
  * Polls until ready() holds, and stops at once if the emulator ends;
  * either way the failure names the part of the check and what it waited
  * for.
@@ -93,11 +109,7 @@ bool wait_for(const Terminal &t, const std::function<bool()> &ready,
     const std::string &what, std::chrono::milliseconds wait)
 {
 	std::string ended;
-	const auto done = [&] {
-		ended = t.ended();
-		return !ended.empty() || ready();
-	};
-	if (poll_until(done, wait) && ended.empty())
+	if (polled(t, ready, wait, ended))
 		return true;
 	if (!ended.empty())
 		ADD_FAILURE() << what << "\nbut the emulator ended; it wrote:\n"
@@ -271,24 +283,30 @@ void type_in_pieces(const std::string &keys,
 		text(run);
 }
 
-Terminal::Terminal(const std::string &driver)
-    : driver_(driver), dir_(new_folder(driver)),
-      environment_(clean_environment(dir_))
+Folder::Folder(const std::string &what) : path_(new_folder(what))
 {
 }
 
-Terminal::~Terminal()
+Folder::~Folder()
 {
 	/* What its programs wrote is the evidence of a failure. */
 	if (testing::Test::HasFailure() || std::uncaught_exceptions() > 0) {
 		ADD_FAILURE() << "the terminal's folder is kept, with what its "
 		                 "programs wrote: "
-		              << dir_;
+		              << path_;
 		return;
 	}
 	std::error_code ignored;
-	std::filesystem::remove_all(dir_, ignored);
+	std::filesystem::remove_all(path_, ignored);
 }
+
+Terminal::Terminal(const std::string &driver)
+    : driver_(driver), folder_(std::make_shared<Folder>(driver)),
+      environment_(clean_environment(folder_->path()))
+{
+}
+
+Terminal::~Terminal() = default;
 
 std::string Terminal::about() const
 {
@@ -303,7 +321,7 @@ std::vector<std::string> Terminal::session(
 	    "status=$1; shift; seq 40; read go; \"$@\"; echo $? >\"$status\"; "
 	    "exec sleep 3600";
 	std::vector<std::string> words = {
-	    "/bin/sh", "-c", script, "sh", dir_ + "/status"};
+	    "/bin/sh", "-c", script, "sh", dir() + "/status"};
 	words.insert(words.end(), program.begin(), program.end());
 	return words;
 }
@@ -316,47 +334,45 @@ Environment Terminal::environment(
 
 Ran Terminal::run(const std::vector<std::string> &argv) const
 {
-	return run_helper(argv, environment_, dir_);
+	return run_helper(argv, environment_, dir());
 }
 
-Ran Terminal::run(
-    const std::vector<std::string> &argv, const Environment &environment) const
+Ran Terminal::run(const std::vector<std::string> &argv,
+    const Environment &environment, std::chrono::milliseconds deadline) const
 {
-	return run_helper(argv, environment, dir_);
+	return run_helper(argv, environment, dir(), deadline);
 }
 
-void Terminal::until(
-    const std::function<bool()> &ready, const std::string &what) const
+void Terminal::until(const std::function<bool()> &ready,
+    const std::string &what, std::chrono::milliseconds wait) const
 {
-	std::string gone;
-	const bool done = poll_until(
-	    [&] {
-		    gone = ended();
-		    return !gone.empty() || ready();
-	    },
-	    long_wait);
-	if (!gone.empty())
+	std::string wrote;
+	if (polled(*this, ready, wait, wrote))
+		return;
+	if (!wrote.empty())
 		throw std::runtime_error(
-		    what + ", but the emulator ended; it wrote:\n" + gone);
-	if (!done)
-		throw std::runtime_error(what + ", and gave up after " +
-		    std::to_string(long_wait.count()) + " s");
+		    what + ", but the emulator ended; it wrote:\n" + wrote);
+	throw std::runtime_error(what + ", and gave up after " +
+	    std::to_string(
+	        std::chrono::duration_cast<std::chrono::seconds>(wait)
+	            .count()) +
+	    " s");
 }
 
 bool Terminal::finished() const
 {
-	return !slurp(dir_ + "/status").empty();
+	return !slurp(dir() + "/status").empty();
 }
 
 int Terminal::status() const
 {
 	return static_cast<int>(
-	    std::strtol(slurp(dir_ + "/status").c_str(), nullptr, 10));
+	    std::strtol(slurp(dir() + "/status").c_str(), nullptr, 10));
 }
 
 std::string Terminal::described() const
 {
-	return "in " + about() + " (its folder: " + dir_ +
+	return "in " + about() + " (its folder: " + dir() +
 	    "); the screen was:\n" + screen() +
 	    "\nand the whole terminal, scroll-back first:\n" + whole();
 }

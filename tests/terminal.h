@@ -39,12 +39,34 @@ std::string new_folder(const std::string &what);
 std::string expand_tabs(const std::string &text);
 
 /*
+ * A new folder of a test's, removed when the last of its owners lets it
+ * go, unless the test has failed by then: then it is kept, with what the
+ * programs there wrote, and a failure names it.
+ */
+class Folder {
+      public:
+	explicit Folder(const std::string &what);
+	~Folder();
+
+	Folder(const Folder &) = delete;
+	Folder &operator=(const Folder &) = delete;
+	Folder(Folder &&) = delete;
+	Folder &operator=(Folder &&) = delete;
+
+	const std::string &path() const { return path_; }
+
+      private:
+	std::string path_;
+};
+
+/*
  * One terminal of its own, 80x24, running the program that session()
- * makes.  It lives in a new folder, which holds the home, the XDG folders
- * and the logs of every program it starts, each started with an
+ * makes.  It lives in a folder of its own, which holds the home, the XDG
+ * folders and the logs of every program it starts, each started with an
  * environment of that folder's and nothing of the user's.  It stops
- * everything it started, by process id, and removes the folder, unless
- * the test has failed: then the folder is kept, and a failure names it.
+ * everything it started, by process id.  A test that holds on to its
+ * folder() keeps it past the terminal's end, to see what is left running
+ * before the folder's fate is decided.
  */
 class Terminal {
       public:
@@ -95,7 +117,9 @@ class Terminal {
 	std::vector<std::string> session(
 	    const std::vector<std::string> &program) const;
 
-	const std::string &dir() const { return dir_; }
+	const std::string &dir() const { return folder_->path(); }
+
+	std::shared_ptr<Folder> folder() const { return folder_; }
 
 	/*
 	 * The environment of every program of the terminal's: the clean one
@@ -107,17 +131,21 @@ class Terminal {
 	/* Runs a helper in the terminal's environment. */
 	Ran run(const std::vector<std::string> &argv) const;
 
-	/* Runs a helper in the environment given, in the terminal's folder. */
+	/*
+	 * Runs a helper in the environment given, in the terminal's folder,
+	 * with a deadline of its own where the default is too long.
+	 */
 	Ran run(const std::vector<std::string> &argv,
-	    const Environment &environment) const;
+	    const Environment &environment,
+	    std::chrono::milliseconds deadline = helper_wait) const;
 
 	/*
 	 * Polls until ready() holds.  Throws, saying what it waited for, if
 	 * the emulator ends first, at once and with what it wrote, or if the
 	 * wait takes longer than long_wait.
 	 */
-	void until(
-	    const std::function<bool()> &ready, const std::string &what) const;
+	void until(const std::function<bool()> &ready, const std::string &what,
+	    std::chrono::milliseconds wait = long_wait) const;
 
 	bool finished() const;
 	int status() const;
@@ -127,7 +155,7 @@ class Terminal {
 
       private:
 	std::string driver_;
-	std::string dir_;
+	std::shared_ptr<Folder> folder_;
 	Environment environment_;
 };
 

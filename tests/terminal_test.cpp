@@ -23,7 +23,6 @@
 #include <functional>
 #include <iterator>
 #include <memory>
-#include <optional>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
@@ -48,9 +47,15 @@ TEST_P(Terminal, Row)
 	const std::string missing = missing_for(driver);
 	if (!missing.empty())
 		SKIP_TEST(missing);
-	/* A driver that gives up says why; its folder is kept all the same. */
+	/*
+	 * A driver that gives up says why.  The terminal's folder outlives
+	 * it until what was left running has been looked for, so that a
+	 * failure of either part keeps it.
+	 */
+	std::shared_ptr<Folder> folder;
 	try {
 		const std::unique_ptr<terminal::Terminal> t = start(driver);
+		folder = t->folder();
 		check(*t, std::get<1>(GetParam()));
 	} catch (const std::exception &e) {
 		ADD_FAILURE() << e.what();
@@ -256,8 +261,10 @@ class UsersSession {
 	    {"RUVOK_TEST_DESKTOP_OF_TOMORROW", "1"}};
 };
 
-/* The variables of an environment as `env` lists them, sorted, but for
- * the mark of what the test started. */
+/*
+ * The variables of an environment as `env` lists them, sorted, but for
+ * the mark of what the test started.
+ */
 std::vector<std::string> listed(const std::string &text)
 {
 	std::vector<std::string> lines;
@@ -539,61 +546,25 @@ std::vector<std::string> entries(const std::string &path)
 }
 
 /*
- * While it lives, TMUX_TMPDIR names a new empty folder, where a tmux that
- * is given no socket of its own makes one; other tmux servers of the
- * same user keep to theirs.
- */
-class OwnTmuxFolder {
-      public:
-	OwnTmuxFolder() : path_(new_folder("tmux"))
-	{
-		const char *was = std::getenv("TMUX_TMPDIR");
-		if (was != nullptr)
-			was_ = was;
-		if (setenv("TMUX_TMPDIR", path_.c_str(), 1) < 0)
-			fail("setenv TMUX_TMPDIR");
-	}
-
-	~OwnTmuxFolder()
-	{
-		if (was_)
-			(void)setenv("TMUX_TMPDIR", was_->c_str(), 1);
-		else
-			(void)unsetenv("TMUX_TMPDIR");
-		std::error_code ignored;
-		std::filesystem::remove_all(path_, ignored);
-	}
-
-	OwnTmuxFolder(const OwnTmuxFolder &) = delete;
-	OwnTmuxFolder &operator=(const OwnTmuxFolder &) = delete;
-	OwnTmuxFolder(OwnTmuxFolder &&) = delete;
-	OwnTmuxFolder &operator=(OwnTmuxFolder &&) = delete;
-
-	const std::string &path() const { return path_; }
-
-      private:
-	std::string path_;
-	std::optional<std::string> was_;
-};
-
-/*
- * The harness's own test: a pane leaves no server, socket or folder
- * behind, in its folder or in tmux's.
+ * The harness's own test: a pane's server listens on a socket in the
+ * pane's own folder, tmux makes no folder of its own there, and once the
+ * pane has gone, so have its folder and its server.
  */
 TEST(TmuxPane, LeavesNothingBehind)
 {
 	REQUIRE_TMUX();
-	const OwnTmuxFolder tmux_dir;
+	mark_descendants();
 	std::string dir;
 	{
 		const Pane pane;
 		dir = pane.dir();
 		ASSERT_TRUE(play(pane, {{"Choose 1 or 2:", "0\r"}}));
-		EXPECT_FALSE(entries(dir).empty());
+		EXPECT_TRUE(std::filesystem::is_socket(dir + "/socket"));
+		EXPECT_TRUE(entries(dir + "/tmp").empty())
+		    << "tmux made a folder of its own in " << dir << "/tmp";
 	}
-	EXPECT_TRUE(entries(dir).empty()) << dir << " is still there";
-	EXPECT_TRUE(entries(tmux_dir.path()).empty())
-	    << "in " << tmux_dir.path();
+	EXPECT_FALSE(std::filesystem::exists(dir)) << dir << " is still there";
+	expect_nothing_left_running();
 }
 
 } // namespace

@@ -43,5 +43,5 @@ ruvok_terminal(konsole DRIVER Konsole
 	TOOLS ${x} xdotool=xdotool xclip=xclip konsole=konsole
 	VERSION konsole --version ENVIRONMENT QT_QPA_PLATFORM=offscreen
 	TIMEOUT 120)
-ruvok_terminal(foot DRIVER Foot TOOLS sway=sway wtype=wtype foot=foot
-	VERSION foot --version TIMEOUT 60)
+ruvok_terminal(foot DRIVER Foot TOOLS sway=sway swaymsg=sway wtype=wtype
+	foot=foot VERSION foot --version TIMEOUT 60)

@@ -81,28 +81,37 @@ void Pane::start(const std::vector<std::string> &program)
 	    std::to_string(rows_on_screen)};
 	const std::vector<std::string> command = session(program);
 	words.insert(words.end(), command.begin(), command.end());
-	std::vector<std::string> argv = tmux_;
-	argv.insert(argv.end(), {"-S", dir() + "/socket"});
-	argv.insert(argv.end(), words.begin(), words.end());
-	const Ran started = run(argv);
+	const Ran started = client(words);
 	const std::string pid = started.status == 0
 	    ? tmux({"display-message", "-p", "#{pid}"})
 	    : "";
 	server_ = static_cast<decltype(server_)>(
 	    std::strtol(pid.c_str(), nullptr, 10));
 	if (started.status != 0 || !started.out.empty() ||
-	    !started.err.empty() || server_ <= 0)
+	    !started.err.empty() || server_ <= 0) {
+		/*
+		 * A server that started all the same goes now: the pane's
+		 * destructor, which would stop it, is never run.
+		 */
+		stop_process(server_);
+		server_ = -1;
 		throw std::runtime_error("tmux did not start in " + dir() +
 		    " (exit status " + std::to_string(started.status) +
 		    "): " + started.out + started.err + pid);
+	}
 }
 
-std::string Pane::tmux(const std::vector<std::string> &words) const
+Ran Pane::client(const std::vector<std::string> &words) const
 {
 	std::vector<std::string> argv = tmux_;
 	argv.insert(argv.end(), {"-S", dir() + "/socket"});
 	argv.insert(argv.end(), words.begin(), words.end());
-	return run(argv).out;
+	return run(argv);
+}
+
+std::string Pane::tmux(const std::vector<std::string> &words) const
+{
+	return client(words).out;
 }
 
 } // namespace terminal
