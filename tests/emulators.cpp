@@ -173,11 +173,18 @@ class XServer {
 			return "it gave no display number; it said:\n" +
 			    server_->log();
 		display_ = ":" + said->substr(0, said->find('\n'));
+		/* A client that hangs is stopped, and another tried. */
 		const auto connects = [&] {
-			return !gone(server_).empty() ||
-			    t.run({RUVOK_XDPYINFO}, t.environment(pinned()),
-			         client_wait)
-			        .status == 0;
+			if (!gone(server_).empty())
+				return true;
+			try {
+				return t.run({RUVOK_XDPYINFO},
+				            t.environment(pinned()),
+				            client_wait)
+				           .status == 0;
+			} catch (const Stopped &) {
+				return false;
+			}
 		};
 		if (!poll_until(connects, start_wait) || !gone(server_).empty())
 			return "no client could connect to " + display_ +

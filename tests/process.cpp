@@ -495,7 +495,7 @@ Ran run_helper(const std::vector<std::string> &argv,
 	    << "$ " << shown(argv) << "\n"
 	    << r.err << ending;
 	if (!status)
-		throw std::runtime_error(argv.front() + " did not end within " +
+		throw Stopped(argv.front() + " did not end within " +
 		    std::to_string(
 		        std::chrono::duration_cast<std::chrono::seconds>(
 		            deadline)

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -179,8 +180,12 @@ struct Ran {
  * standard error is added to folder/helpers.log under its command line, so
  * that a test that fails keeps what each helper said.  One that has not
  * ended by the deadline is stopped, with its process group, and a
- * std::runtime_error names it.
+ * Stopped names it.
  */
+struct Stopped : std::runtime_error {
+	using std::runtime_error::runtime_error;
+};
+
 Ran run_helper(const std::vector<std::string> &argv,
     const Environment &environment, const std::string &folder,
     std::chrono::milliseconds deadline = helper_wait);
