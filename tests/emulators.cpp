@@ -951,10 +951,6 @@ const std::map<std::string, std::string> &versions()
 
 } // namespace
 
-#define RUVOK_NAME(name, driver) #name,
-const std::vector<std::string> drivers = {RUVOK_EACH_TERMINAL(RUVOK_NAME)};
-#undef RUVOK_NAME
-
 std::string missing_for(const std::string &driver)
 {
 	static const std::map<std::string, std::string> missing = RUVOK_MISSING;

@@ -291,7 +291,7 @@ Folder::~Folder()
 {
 	/* What its programs wrote is the evidence of a failure. */
 	if (testing::Test::HasFailure() || std::uncaught_exceptions() > 0) {
-		ADD_FAILURE() << "the terminal's folder is kept, with what its "
+		ADD_FAILURE() << "the test's folder is kept, with what its "
 		                 "programs wrote: "
 		              << path_;
 		return;

@@ -213,9 +213,6 @@ std::string screen_of(const std::string &bytes);
  */
 void expect_nothing_left_running();
 
-/* Every driver, by its name, as the table of terminals lists them. */
-extern const std::vector<std::string> drivers;
-
 /* Why the driver cannot run here, or "" where it can. */
 std::string missing_for(const std::string &driver);
 

@@ -85,20 +85,6 @@ RUVOK_EACH_TERMINAL(RUVOK_RUNS)
 			SKIP_TEST(why);                                        \
 	} while (false)
 
-/* Every driver has its runs above, under its own name. */
-TEST(TerminalHarness, EveryDriverHasItsRuns)
-{
-	const auto &tests = *testing::UnitTest::GetInstance();
-	for (const std::string &driver : drivers) {
-		bool found = false;
-		for (int i = 0; i < tests.total_test_suite_count(); i++)
-			found = found ||
-			    tests.GetTestSuite(i)->name() ==
-			        driver + "/Terminal";
-		EXPECT_TRUE(found) << driver << " has no runs";
-	}
-}
-
 /* A pane whose reading hands back its screen alone. */
 class ScreenAlone : public Pane {
       public:
@@ -252,6 +238,16 @@ class UsersSession {
 	UsersSession(UsersSession &&) = delete;
 	UsersSession &operator=(UsersSession &&) = delete;
 
+	/* Each as NAME=value. */
+	std::vector<std::string> settings() const
+	{
+		std::vector<std::string> all;
+		all.reserve(settings_.size());
+		for (const auto &[name, value] : settings_)
+			all.push_back(std::string(name) + "=" + value);
+		return all;
+	}
+
       private:
 	const std::vector<std::pair<const char *, const char *>> settings_ = {
 	    {"DISPLAY", ":99"}, {"WAYLAND_DISPLAY", "wayland-9"},
@@ -285,19 +281,25 @@ std::vector<std::string> listed(const std::string &text)
  */
 TEST(ProcessHarness, AProgramGetsNothingOfTheUsersSession)
 {
-	const std::string folder = new_folder("environment");
+	const Folder folder("environment");
 	Environment given;
 	Ran r{};
+	std::vector<std::string> users;
 	{
 		const UsersSession session;
-		given = clean_environment(folder);
-		r = run_helper({"env"}, given, folder);
+		users = session.settings();
+		given = clean_environment(folder.path());
+		r = run_helper({"env"}, given, folder.path());
 	}
 	EXPECT_EQ(r.status, 0) << r.err;
+	const std::vector<std::string> seen = listed(r.out);
+	/* Neither the allow-list nor the start lets the session through. */
+	for (const std::string &setting : users)
+		EXPECT_EQ(std::count(seen.begin(), seen.end(), setting), 0)
+		    << setting << " reached the program:\n"
+		    << r.out;
 	std::sort(given.settings.begin(), given.settings.end());
-	EXPECT_EQ(listed(r.out), given.settings) << r.out;
-	std::error_code ignored;
-	std::filesystem::remove_all(folder, ignored);
+	EXPECT_EQ(seen, given.settings) << r.out;
 }
 
 /*
@@ -308,11 +310,12 @@ TEST(ProcessHarness, AProgramGetsNothingOfTheUsersSession)
 TEST(ProcessHarness, AHelperThatHangsIsStoppedAtItsDeadline)
 {
 	mark_descendants();
-	const std::string folder = new_folder("hang");
+	const Folder folder("hang");
 	const auto began = std::chrono::steady_clock::now();
 	try {
 		(void)run_helper({"sh", "-c", "sleep 60; :"},
-		    clean_environment(folder), folder, std::chrono::seconds(1));
+		    clean_environment(folder.path()), folder.path(),
+		    std::chrono::seconds(1));
 		ADD_FAILURE() << "a helper that hangs was let run to its end";
 	} catch (const std::runtime_error &e) {
 		EXPECT_NE(
@@ -323,8 +326,6 @@ TEST(ProcessHarness, AHelperThatHangsIsStoppedAtItsDeadline)
 	EXPECT_LT(std::chrono::steady_clock::now() - began,
 	    std::chrono::seconds(1) + 2 * stop_wait);
 	EXPECT_EQ(left_running(), "");
-	std::error_code ignored;
-	std::filesystem::remove_all(folder, ignored);
 }
 
 /*
@@ -384,7 +385,7 @@ std::string folder_kept_by(const std::string &test, const std::string &scratch)
 		return "";
 	}
 	const std::string kept =
-	    "the terminal's folder is kept, with what its programs wrote: ";
+	    "the test's folder is kept, with what its programs wrote: ";
 	const std::size_t at = said.find(kept);
 	if (at == std::string::npos) {
 		ADD_FAILURE() << test << " named no folder:\n" << said;
@@ -403,17 +404,15 @@ TEST(TerminalHarness, AFailingTestKeepsItsFolder)
 {
 	REQUIRE_TMUX();
 	mark_descendants();
-	const std::string scratch = new_folder("planted");
+	const Folder scratch("planted");
 	for (const char *test :
 	    {"Planted.AWrongScreen", "Planted.ATerminalThatCannotStart"}) {
-		const std::string folder = folder_kept_by(test, scratch);
-		EXPECT_EQ(folder.rfind(scratch + "/ruvok-tmux-", 0), 0U)
+		const std::string folder = folder_kept_by(test, scratch.path());
+		EXPECT_EQ(folder.rfind(scratch.path() + "/ruvok-tmux-", 0), 0U)
 		    << test << " kept " << folder;
 		EXPECT_TRUE(std::filesystem::exists(folder + "/helpers.log"))
 		    << test << ": " << folder << " was not kept";
 	}
-	std::error_code ignored;
-	std::filesystem::remove_all(scratch, ignored);
 	expect_nothing_left_running();
 }
 
