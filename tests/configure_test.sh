@@ -5,7 +5,9 @@
 # given and nothing of this build's, and must end with the status given
 # and say the text given.  A terminal whose tool is missing must keep its
 # tests, labelled with its name, which then skip: a row says so by naming
-# the terminal whose tests the build must hold.
+# the terminal whose tests the build must hold.  Its probes, and every
+# script test, run through alone.sh, which must let nothing of a desktop
+# session through.
 # usage: configure_test.sh CMAKE TOP    (TOP: the top of the source tree)
 if [ $# -ne 2 ]; then
 	echo "usage: configure_test.sh CMAKE TOP" >&2
@@ -68,8 +70,30 @@ row "a terminal that is no driver's" 1 \
 row "a terminal whose tool is missing" 0 \
 	"screen not found at /nonexistent/screen: the screen tests, which skip" \
 	screen -DRUVOK_TERMINALS=screen -DRUVOK_SCREEN=/nonexistent/screen
+# The terminal tests alone, so that no other tool that this machine may
+# lack stops configuring first.
 row "a terminal whose tool is missing, where all must run" 1 \
 	"screen not found at /nonexistent/screen, and RUVOK_REQUIRE_ALL_TESTS is on" \
 	- -DRUVOK_TERMINALS=screen -DRUVOK_SCREEN=/nonexistent/screen \
-	-DRUVOK_REQUIRE_ALL_TESTS=ON
+	-DRUVOK_TESTS=terminals -DRUVOK_REQUIRE_ALL_TESTS=ON
+
+# A session's variables, one of them of a desktop of tomorrow, which no
+# list of what to remove could know.
+session="DISPLAY=:99 WAYLAND_DISPLAY=wayland-9 XDG_SESSION_TYPE=wayland
+QT_QPA_PLATFORM=wayland DBUS_SESSION_BUS_ADDRESS=unix:path=/run/user/9/bus
+RUVOK_TEST_DESKTOP_OF_TOMORROW=1"
+# shellcheck disable=SC2086 # one word a setting
+said=$(env $session sh "$top/tests/alone.sh" "$work/alone" env 2>&1)
+for setting in $session HOME="$HOME"; do
+	if printf '%s\n' "$said" | grep -qxF -e "$setting"; then
+		echo "alone.sh let $setting through; the program got:"
+		echo "$said"
+		fault=1
+	fi
+done
+if ! printf '%s\n' "$said" | grep -qxF -e "HOME=$work/alone/home"; then
+	echo "alone.sh gave no home of its own; the program got:"
+	echo "$said"
+	fault=1
+fi
 exit $fault
