@@ -494,12 +494,14 @@ row "a root moved elsewhere" 0 "made: no" \
 mkdir -p "$fixture/looks/root/ruvok" "$fixture/looks/etc"
 echo VERSION_CODENAME=trixie >"$fixture/looks/etc/os-release"
 : >"$fixture/looks/root/ruvok/kept"
+# .ci/root refuses it too, in the same words: .ci/run must stop first.
 row ".ci/run --root with a folder that it did not make, left as it is" 1 \
 	"is no root that .ci/run --keep left" \
-	'"$0/.ci/run" --root looks || {
-		status=$?
-		[[ -e looks/root/ruvok/kept ]] || echo "it removed what lay in looks"
-		exit $status
-	}' "it removed what lay in looks"
+	'said=$("$0/.ci/run" --root looks 2>&1) && status=0 || status=$?
+	echo "$said"
+	[[ -e looks/root/ruvok/kept ]] || echo "it went on, and removed what lay in looks"
+	[[ $said != *"the docs and CMakePresets.json"* ]] ||
+		echo "it went on to the next step"
+	exit $status' "it went on"
 
 exit $fault
