@@ -71,11 +71,13 @@ row "a terminal whose tool is missing" 0 \
 	"screen not found at /nonexistent/screen: the screen tests, which skip" \
 	screen -DRUVOK_TERMINALS=screen -DRUVOK_SCREEN=/nonexistent/screen
 # The terminal tests alone, so that no other tool that this machine may
-# lack stops configuring first.
+# lack stops configuring first; strace, which is looked for before the
+# terminals, may be any program, as nothing is built.
 row "a terminal whose tool is missing, where all must run" 1 \
 	"screen not found at /nonexistent/screen, and RUVOK_REQUIRE_ALL_TESTS is on" \
 	- -DRUVOK_TERMINALS=screen -DRUVOK_SCREEN=/nonexistent/screen \
-	-DRUVOK_TESTS=terminals -DRUVOK_REQUIRE_ALL_TESTS=ON
+	-DRUVOK_TESTS=terminals -DRUVOK_STRACE=/bin/true \
+	-DRUVOK_REQUIRE_ALL_TESTS=ON
 
 # A session's variables, one of them of a desktop of tomorrow, which no
 # list of what to remove could know.
